@@ -1,0 +1,82 @@
+#include "Unit1.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Balance.h"
+#include "LedgerFile.h"
+#include "MailReader.h"
+
+namespace {
+
+// The header texts "日時", "確認", "支払い", "預金残高", "加盟店名" in CP932.
+constexpr std::string_view kHeaderTexts[] = {
+    "\x93\xfa\x8e\x9e",
+    "\x8a\x6d\x94\x46",
+    "\x8e\x78\x95\xa5\x82\xa2",
+    "\x97\x61\x8b\xe0\x8e\x63\x8d\x82",
+    "\x89\xc1\x96\xbf\x93\x58\x96\xbc",
+};
+
+}  // namespace
+
+TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {}
+
+void TForm1::FormShow() {
+  if (startUpRan_) return;
+  startUpRan_ = true;
+  WriteHeaderRow();                                     // 1
+  Ledger.RowCursor = kAnchorRow;                        // 2
+  ReadSettings(programPath_, Settings, StringGrid1);    // 3
+  ReadLedgerFileStage();                                // 4
+  ReadMailStage(Ledger, Settings);                      // 5
+  SetColumnWidths();                                    // 6
+  Ledger.Tidy();                                        // 7
+  SortGridByCol(StringGrid1, kDateCol);                 // 8
+  ComputeBalances(StringGrid1);                         // 9
+  ScrollToNewest();                                     // 10
+}
+
+void TForm1::WriteHeaderRow() {
+  for (int col = 0; col < 5; ++col) StringGrid1.SetCell(col, 0, kHeaderTexts[col]);
+}
+
+void TForm1::ReadLedgerFileStage() {
+  if (LedgerFileExists(Settings, kLedgerFileName)) ReadCsv(Ledger, Settings, kLedgerFileName);
+  ledgerTakenOver_ = true;
+}
+
+void TForm1::SetColumnWidths() {
+  TGridView& view = StringGrid1.View();
+  view.SetColWidth(0, 130);
+  view.SetColWidth(1, 30);
+  view.SetColWidth(4, 330);
+}
+
+void TForm1::ScrollToNewest() {
+  // Used unchanged: a value past the last full page leaves blank space below.
+  StringGrid1.View().SetTopRow(std::max(1, StringGrid1.RowCount() - Settings.NumberOfRow));
+}
+
+void TForm1::FormClose() {
+  if (!ledgerTakenOver_) return;
+  WriteCsv(StringGrid1, Settings, kLedgerFileName);
+}
+
+void TForm1::PressGrid(const TGridPress& press) {
+  StringGrid1.View().HandlePress(press, StringGrid1.Shape());
+  StringGrid1MouseDown(press);
+}
+
+void TForm1::StringGrid1MouseDown(const TGridPress&) {
+  const TGridView& view = StringGrid1.View();
+  if (view.Col() != kCheckCol) return;
+  int row = view.Row();
+  StringGrid1.SetCell(kCheckCol, row, StringGrid1.Cell(kCheckCol, row).empty() ? kCheckMark : "");
+}
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
+  return text;
+}

@@ -1,0 +1,76 @@
+// The main window's logic, free of any toolkit: the form owns the ledger and
+// the program-wide settings, runs the start-up sequence when it is first
+// shown, saves the ledger when it closes, and toggles the check mark on a
+// press in the check column. A front end creates it, forwards the window's
+// show, close and mouse-press events and paints StringGrid1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "GridView.h"
+#include "Ledger.h"
+#include "Settings.h"
+
+// The window caption, "Dunvel残高表" in CP932.
+inline constexpr std::string_view kFormCaption = "Dunvel\x8e\x63\x8d\x82\x95\x5c";
+// The application title, "Paldorダウンロード集計表" in CP932: the task-bar name and
+// the caption of error boxes.
+inline constexpr std::string_view kApplicationTitle =
+    "Paldor\x83\x5f\x83\x45\x83\x93\x83\x8d\x81\x5b\x83\x68\x8f\x57\x8c\x76\x95\x5c";
+// The font of the window and of the grid, "ＭＳ Ｐゴシック" in CP932.
+inline constexpr std::string_view kFormFontName =
+    "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";
+inline constexpr int kFormFontHeight = 12;
+inline constexpr int kGridFontHeight = 13;
+inline constexpr int kFormLeft = 179;
+inline constexpr int kFormTop = 128;
+inline constexpr int kFormWidth = 928;
+inline constexpr int kFormHeight = 480;
+
+// The check mark a toggle sets.
+inline constexpr std::string_view kCheckMark = "**";
+
+class TForm1 {
+ public:
+  // programPath: the program file's full path, beside which the settings file lies.
+  explicit TForm1(std::string programPath);
+
+  // The show handler: runs the start-up sequence, once. A file error leaves
+  // it at the failing stage; the later stages do not run.
+  void FormShow();
+
+  // The close handler: writes the grid to the ledger file. It writes nothing
+  // when the grid never took over the saved ledger (the start-up sequence did
+  // not run, or failed before the ledger file was read), so that a saved
+  // ledger is never replaced by a grid that did not load it. A file error
+  // leaves it with the ledger file as it was.
+  void FormClose();
+
+  // A mouse press in the grid: the grid's own handling, then StringGrid1MouseDown.
+  void PressGrid(const TGridPress& press);
+
+  // The press handler: toggles the check mark of the current row when the
+  // current column is the check column.
+  void StringGrid1MouseDown(const TGridPress& press);
+
+  bool StartUpRan() const { return startUpRan_; }
+
+  TLedger Ledger;
+  TSettings Settings;
+  TStringGrid& StringGrid1 = Ledger.StringGrid1;
+
+ private:
+  void WriteHeaderRow();
+  void ReadLedgerFileStage();
+  void SetColumnWidths();
+  void ScrollToNewest();
+
+  std::string programPath_;
+  bool startUpRan_ = false;
+  bool ledgerTakenOver_ = false;  // the grid holds the saved ledger (or there was none)
+};
+
+// The text an error box shows for a message: a period is added when the
+// message's last byte sorts after "." (so "File not found" ends in one).
+std::string ErrorBoxText(std::string_view message);

@@ -1,0 +1,59 @@
+#include "GridView.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsScrollingCell(TGridCoord cell, const TGridShape& shape) {
+  return cell.X >= shape.FixedCols && cell.X < shape.ColCount && cell.Y >= shape.FixedRows &&
+         cell.Y < shape.RowCount;
+}
+
+TGridCoord ClampToScrollingArea(TGridCoord cell, const TGridShape& shape) {
+  int lastCol = std::max(shape.FixedCols, shape.ColCount - 1);
+  int lastRow = std::max(shape.FixedRows, shape.RowCount - 1);
+  return {std::clamp(cell.X, shape.FixedCols, lastCol), std::clamp(cell.Y, shape.FixedRows, lastRow)};
+}
+
+}  // namespace
+
+int TGridView::ColWidth(int col) const {
+  if (col >= 0 && col < static_cast<int>(colWidths_.size())) return colWidths_[col];
+  return kDefaultColWidth;
+}
+
+void TGridView::SetColWidth(int col, int pixels) {
+  if (col < 0) return;
+  if (col >= static_cast<int>(colWidths_.size())) colWidths_.resize(col + 1, kDefaultColWidth);
+  colWidths_[col] = pixels;
+}
+
+TGridRect TGridView::Selection() const {
+  return {{std::min(anchor_.X, farCorner_.X), std::min(anchor_.Y, farCorner_.Y)},
+          {std::max(anchor_.X, farCorner_.X), std::max(anchor_.Y, farCorner_.Y)}};
+}
+
+void TGridView::HandlePress(const TGridPress& press, const TGridShape& shape) {
+  if (press.Button != TMouseButton::mbLeft || press.DoubleClick || !press.OnCell) return;
+  if (!IsScrollingCell(press.Cell, shape)) return;
+  if (press.Shift) {
+    farCorner_ = press.Cell;
+    return;
+  }
+  current_ = anchor_ = farCorner_ = press.Cell;
+}
+
+void TGridView::MoveCurrent(int dCol, int dRow, bool shift, const TGridShape& shape) {
+  if (shift) {
+    farCorner_ = ClampToScrollingArea({farCorner_.X + dCol, farCorner_.Y + dRow}, shape);
+    return;
+  }
+  current_ = anchor_ = farCorner_ =
+      ClampToScrollingArea({current_.X + dCol, current_.Y + dRow}, shape);
+}
+
+void TGridView::Clamp(const TGridShape& shape) {
+  current_ = ClampToScrollingArea(current_, shape);
+  anchor_ = ClampToScrollingArea(anchor_, shape);
+  farCorner_ = ClampToScrollingArea(farCorner_, shape);
+}

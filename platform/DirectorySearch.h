@@ -1,0 +1,19 @@
+// The folder search of the mail stage: the plain files of one folder whose
+// names end in a given extension.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FoundFile {
+  std::string Name;                  // the file name as a byte text (CP932 where it has a form)
+  std::filesystem::path NativePath;  // the path to open, also for names without a CP932 form
+};
+
+// Every plain file in the folder whose name ends in extension (ASCII letters
+// compared without case, as on Windows), in byte order of the names. Folders
+// and hidden files (names beginning with ".") are skipped. A missing folder,
+// or one that cannot be listed, gives no file.
+std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension);

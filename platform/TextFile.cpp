@@ -1,0 +1,154 @@
+#include "TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "InOutError.h"
+#include "NativePath.h"
+
+namespace {
+
+// A file descriptor closed on every way out of a routine.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileHandle& operator=(FileHandle&&) = delete;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  int Get() const { return fd_; }
+  // Closes now, reporting the error a delayed write may leave for close().
+  int Close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+void WriteAll(int fd, std::string_view bytes, const std::string& nativePath) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno, nativePath);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& nativePath) {
+  std::filesystem::path folder = nativePath.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+TextLines::TextLines(std::string_view bytes) : rest_(bytes) {
+  size_t eof = rest_.find('\x1A');
+  if (eof != std::string_view::npos) rest_ = rest_.substr(0, eof);
+}
+
+bool TextLines::Next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  size_t cr = rest_.find('\r');
+  if (cr == std::string_view::npos) {
+    line = rest_;
+    rest_ = {};
+    return true;
+  }
+  line = rest_.substr(0, cr);
+  size_t next = cr + 1;
+  if (next < rest_.size() && rest_[next] == '\n') ++next;
+  rest_.remove_prefix(next);
+  return true;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& nativePath) {
+  const std::string& native = nativePath.native();
+  FileHandle file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) RaiseFileError(errno, native);
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) RaiseFileError(errno, native);
+  if (S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, native);
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseFileError(errno, native);
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+std::string ReadFileBytes(std::string_view bytePath) { return ReadFileBytes(ToNativePath(bytePath)); }
+
+bool PlainFileExists(std::string_view bytePath) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ToNativePath(bytePath), ec);
+}
+
+void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
+  std::string native = ToNativePath(bytePath).native();
+  FileHandle file(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.Get() < 0) RaiseFileError(errno, native);
+  WriteAll(file.Get(), bytes, native);
+  if (file.Close() != 0) RaiseFileError(errno, native);
+}
+
+void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
+  std::filesystem::path target = ToNativePath(bytePath);
+  const std::string& native = target.native();
+  std::filesystem::path folder = FolderOf(target);
+
+  mode_t mode = 0666;
+  struct stat existing {};
+  if (::stat(native.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) RaiseFileError(EISDIR, native);
+    // The read-only attribute: no write bit for the owner. Checked by the bits,
+    // not by access(), so that it holds for every user alike.
+    if ((existing.st_mode & S_IWUSR) == 0) RaiseFileError(EACCES, native);
+    mode = existing.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    RaiseFileError(errno, native);
+  }
+
+  std::string temp;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0; ++attempt) {
+    temp = (folder / ("." + target.filename().native() + "." + std::to_string(::getpid()) + "-" +
+                      std::to_string(attempt) + ".tmp"))
+               .native();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt > 1000)) RaiseFileError(errno, native);
+  }
+  FileHandle file(fd);
+  try {
+    WriteAll(file.Get(), bytes, temp);
+    if (::fchmod(file.Get(), mode) != 0) RaiseFileError(errno, temp);
+    if (::fsync(file.Get()) != 0) RaiseFileError(errno, temp);
+    if (file.Close() != 0) RaiseFileError(errno, temp);
+    if (::rename(temp.c_str(), native.c_str()) != 0) RaiseFileError(errno, native);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  // The rename itself is made durable by flushing the folder.
+  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) ::fsync(dir.Get());
+}

@@ -1,0 +1,37 @@
+// The program-wide values that the settings file beside the program gives:
+// the folders, the mail file extension, the rows kept in view and the merchant
+// name table. The settings stage sets them once at start-up; the readers and
+// the ledger writer only read them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class TStringGrid;
+
+inline constexpr int kStoreNameCount = 21;
+
+struct TSettings {
+  std::string AppDir;        // the program's folder, with its trailing "\"
+  std::string MailDir;       // the folder searched for mails, with a trailing "\"
+  std::string MailExt = ".txt";  // the extension of mail files, with its dot
+  std::string DocumentsDir;  // the user's documents folder, no trailing "\"
+  std::string CsvDir;        // the ledger file's folder, no trailing "\"
+  int NumberOfRow = 15;      // rows kept in view at the bottom after start-up
+  std::array<std::string, kStoreNameCount> StoreMailNames;     // names as the mails give them
+  std::array<std::string, kStoreNameCount> StoreDisplayNames;  // names shown instead
+
+  // The name to store for a merchant name taken from a mail or the ledger
+  // file: the display name of the first table entry whose mail name equals it
+  // byte for byte, else the name itself.
+  std::string_view MapMerchantName(std::string_view name) const;
+};
+
+// The settings stage: reads the settings file (the program path with the
+// extension ".ini"), writes the anchor row's date and balance into the grid
+// and sets every value above. A missing file, section or key gives the default.
+void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid& grid);
+
+// The user's documents folder, or "Error!" when it cannot be found.
+std::string GetDocumentsDir();
