@@ -1,0 +1,90 @@
+#include "GridView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TGridShape kShape{5, 10, 1, 1};
+
+TGridPress Press(TMouseButton button, int col, int row, bool shift = false, bool doubleClick = false) {
+  return {button, shift, doubleClick, true, {col, row}};
+}
+
+TEST(GridView, StartsAtCellOneOneWithDefaultWidths) {
+  TGridView view;
+  EXPECT_EQ(view.Current(), (TGridCoord{1, 1}));
+  EXPECT_EQ(view.Selection(), (TGridRect{{1, 1}, {1, 1}}));
+  EXPECT_EQ(view.TopRow(), 1);
+  EXPECT_EQ(view.ColWidth(0), 64);
+  EXPECT_EQ(view.ColWidth(9), 64);
+  EXPECT_EQ(view.DefaultRowHeight(), 24);
+  view.SetColWidth(4, 330);
+  EXPECT_EQ(view.ColWidth(4), 330);
+  EXPECT_EQ(view.ColWidth(3), 64);
+}
+
+TEST(GridView, OnlyASingleLeftPressOnANonFixedCellMovesTheCurrentCell) {
+  struct Case {
+    const char* what;
+    TGridPress press;
+    TGridCoord current;
+  };
+  TGridPress blank = Press(TMouseButton::mbLeft, 2, 3);
+  blank.OnCell = false;
+  const Case cases[] = {
+      {"left on a cell", Press(TMouseButton::mbLeft, 3, 4), {3, 4}},
+      {"left on column 1", Press(TMouseButton::mbLeft, 1, 7), {1, 7}},
+      {"left on the header row", Press(TMouseButton::mbLeft, 1, 0), {2, 2}},
+      {"left on column 0", Press(TMouseButton::mbLeft, 0, 4), {2, 2}},
+      {"left on the blank area", blank, {2, 2}},
+      {"left beyond the last row", Press(TMouseButton::mbLeft, 2, 10), {2, 2}},
+      {"right on a cell", Press(TMouseButton::mbRight, 3, 4), {2, 2}},
+      {"middle on a cell", Press(TMouseButton::mbMiddle, 3, 4), {2, 2}},
+      {"second press of a double-click", Press(TMouseButton::mbLeft, 3, 4, false, true), {2, 2}},
+      {"shift-left on a cell", Press(TMouseButton::mbLeft, 3, 4, true), {2, 2}},
+  };
+  for (const Case& c : cases) {
+    TGridView view;
+    view.HandlePress(Press(TMouseButton::mbLeft, 2, 2), kShape);
+    view.HandlePress(c.press, kShape);
+    EXPECT_EQ(view.Current(), c.current) << c.what;
+  }
+}
+
+TEST(GridView, ShiftPressMovesOnlyTheSelectionsFarCorner) {
+  TGridView view;
+  view.HandlePress(Press(TMouseButton::mbLeft, 3, 5), kShape);
+  view.HandlePress(Press(TMouseButton::mbLeft, 1, 2, true), kShape);
+  EXPECT_EQ(view.Current(), (TGridCoord{3, 5}));
+  EXPECT_EQ(view.Selection(), (TGridRect{{1, 2}, {3, 5}}));
+  view.HandlePress(Press(TMouseButton::mbLeft, 4, 8), kShape);
+  EXPECT_EQ(view.Selection(), (TGridRect{{4, 8}, {4, 8}}));
+}
+
+TEST(GridView, ArrowKeysStayInsideTheNonFixedCells) {
+  TGridView view;
+  view.MoveCurrent(-1, -1, false, kShape);
+  EXPECT_EQ(view.Current(), (TGridCoord{1, 1}));
+  view.MoveCurrent(10, 20, false, kShape);
+  EXPECT_EQ(view.Current(), (TGridCoord{4, 9}));
+  view.MoveCurrent(-1, -2, true, kShape);
+  EXPECT_EQ(view.Current(), (TGridCoord{4, 9}));
+  EXPECT_EQ(view.Selection(), (TGridRect{{3, 7}, {4, 9}}));
+}
+
+TEST(GridView, ClampKeepsTheCurrentCellInsideAShrunkenGrid) {
+  TGridView view;
+  view.HandlePress(Press(TMouseButton::mbLeft, 4, 9), kShape);
+  view.Clamp({5, 3, 1, 1});
+  EXPECT_EQ(view.Current(), (TGridCoord{4, 2}));
+}
+
+TEST(GridView, TopRowIsKeptAsSetFromOneOn) {
+  TGridView view;
+  view.SetTopRow(500);
+  EXPECT_EQ(view.TopRow(), 500);
+  view.SetTopRow(0);
+  EXPECT_EQ(view.TopRow(), 1);
+}
+
+}  // namespace
