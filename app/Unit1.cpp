@@ -25,16 +25,16 @@ TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {
 void TForm1::FormShow() {
   if (startUpRan_) return;
   startUpRan_ = true;
-  WriteHeaderRow();                                     // 1
-  Ledger.RowCursor = kAnchorRow;                        // 2
-  ReadSettings(programPath_, Settings, StringGrid1);    // 3
-  ReadLedgerFileStage();                                // 4
-  ReadMailStage(Ledger, Settings);                      // 5
-  SetColumnWidths();                                    // 6
-  Ledger.Tidy();                                        // 7
-  SortGridByCol(StringGrid1, kDateCol);                 // 8
-  ComputeBalances(StringGrid1);                         // 9
-  ScrollToNewest();                                     // 10
+  WriteHeaderRow();                                   // 1
+  Ledger.RowCursor = kAnchorRow;                      // 2
+  ReadSettings(programPath_, Settings, StringGrid1);  // 3
+  ReadLedgerFileStage();                              // 4
+  ReadMailStage(Ledger, Settings);                    // 5
+  SetColumnWidths();                                  // 6
+  Ledger.Tidy();                                      // 7
+  SortGridByCol(StringGrid1, kDateCol);               // 8
+  ComputeBalances(StringGrid1);                       // 9
+  ScrollToNewest();                                   // 10
 }
 
 void TForm1::WriteHeaderRow() {

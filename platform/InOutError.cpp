@@ -9,35 +9,49 @@ EInOutError::EInOutError(int errorCode)
 
 std::string InOutErrorMessage(int errorCode) {
   switch (errorCode) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
-    default: return "I/O error " + std::to_string(errorCode);
+    case 2:
+      return "File not found";
+    case 3:
+      return "Invalid filename";
+    case 4:
+      return "Too many open files";
+    case 5:
+      return "File access denied";
+    case 100:
+      return "Read beyond end of file";
+    case 101:
+      return "Disk full";
+    case 106:
+      return "Invalid numeric input";
+    default:
+      return "I/O error " + std::to_string(errorCode);
   }
 }
 
 int InOutCodeFromErrno(int err, bool folderExists) {
   switch (err) {
-    case ENOENT: return folderExists ? 2 : 3;
+    case ENOENT:
+      return folderExists ? 2 : 3;
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return 3;
+    case EILSEQ:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return 5;
+    case ETXTBSY:
+      return 5;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    default: return err;
+    case EFBIG:
+      return 101;
+    default:
+      return err;
   }
 }
 

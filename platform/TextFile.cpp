@@ -74,7 +74,7 @@ bool TextLines::Next(std::string_view& line) {
   return true;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& nativePath) {
+std::string ReadNativeFileBytes(const std::filesystem::path& nativePath) {
   const std::string& native = nativePath.native();
   FileHandle file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) RaiseFileError(errno, native);
@@ -96,7 +96,9 @@ std::string ReadFileBytes(const std::filesystem::path& nativePath) {
   return bytes;
 }
 
-std::string ReadFileBytes(std::string_view bytePath) { return ReadFileBytes(ToNativePath(bytePath)); }
+std::string ReadFileBytes(std::string_view bytePath) {
+  return ReadNativeFileBytes(ToNativePath(bytePath));
+}
 
 bool PlainFileExists(std::string_view bytePath) {
   std::error_code ec;

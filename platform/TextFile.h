@@ -22,7 +22,7 @@ class TextLines {
 };
 
 // The whole content of an existing file, opened for reading.
-std::string ReadFileBytes(const std::filesystem::path& nativePath);
+std::string ReadNativeFileBytes(const std::filesystem::path& nativePath);
 std::string ReadFileBytes(std::string_view bytePath);
 
 // True when a plain file (not a folder) exists at the path.
