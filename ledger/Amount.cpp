@@ -20,7 +20,8 @@ std::string FormatAmount(int32_t amount) {
   for (;;) {
     int group = static_cast<int>(rest % 1000);
     rest /= 1000;
-    char digits[3] = {static_cast<char>('0' + group / 100), static_cast<char>('0' + group / 10 % 10),
+    char digits[3] = {static_cast<char>('0' + group / 100),
+                      static_cast<char>('0' + group / 10 % 10),
                       static_cast<char>('0' + group % 10)};
     text.insert(0, digits, 3);
     if (rest == 0) break;

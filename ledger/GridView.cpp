@@ -12,7 +12,8 @@ bool IsScrollingCell(TGridCoord cell, const TGridShape& shape) {
 TGridCoord ClampToScrollingArea(TGridCoord cell, const TGridShape& shape) {
   int lastCol = std::max(shape.FixedCols, shape.ColCount - 1);
   int lastRow = std::max(shape.FixedRows, shape.RowCount - 1);
-  return {std::clamp(cell.X, shape.FixedCols, lastCol), std::clamp(cell.Y, shape.FixedRows, lastRow)};
+  return {std::clamp(cell.X, shape.FixedCols, lastCol),
+          std::clamp(cell.Y, shape.FixedRows, lastRow)};
 }
 
 }  // namespace

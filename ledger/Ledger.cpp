@@ -26,6 +26,10 @@ void TLedger::WriteCsvRow(std::string_view date, std::string_view check, std::st
   StringGrid1.SetCell(kMerchantCol, RowCursor, merchant);
 }
 
-void TLedger::Tidy() { StringGrid1.DeleteRowsWithEmptyCell(kDateCol, kAnchorRow + 1); }
+void TLedger::Tidy() {
+  StringGrid1.DeleteRowsWithEmptyCell(kDateCol, kAnchorRow + 1);
+}
 
-void SortGridByCol(TStringGrid& grid, int col) { grid.SortRows(col, CompareTextIgnoreCase); }
+void SortGridByCol(TStringGrid& grid, int col) {
+  grid.SortRows(col, CompareTextIgnoreCase);
+}

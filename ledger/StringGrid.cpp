@@ -55,7 +55,9 @@ void TruncateCells(std::string& packed, int cols) {
   if (LocateCell(packed, cols, prefix, begin, length)) packed.resize(prefix);
 }
 
-size_t HashText(std::string_view text) { return std::hash<std::string_view>{}(text); }
+size_t HashText(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
 
 }  // namespace
 
@@ -166,7 +168,8 @@ void TStringGrid::RehashKeys(size_t slots) const {
 }
 
 void TStringGrid::InsertKey(uint32_t row) const {
-  if ((keyCount_ + 1) * 2 > keySlots_.size()) RehashKeys(std::max<size_t>(64, keySlots_.size() * 2));
+  if ((keyCount_ + 1) * 2 > keySlots_.size())
+    RehashKeys(std::max<size_t>(64, keySlots_.size() * 2));
   size_t mask = keySlots_.size() - 1;
   for (size_t slot = HashText(Cell(0, static_cast<int>(row))) & mask;; slot = (slot + 1) & mask) {
     if (keySlots_[slot] == 0) {

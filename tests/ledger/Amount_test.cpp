@@ -55,8 +55,8 @@ TEST(Amount, ParseAmountDropsCommasThenConvertsTheWholeText) {
       {"-$10", 0},
       {"12.5", 0},
       {"\t12", 0},
-      {"1234\x89\x7e", 0},            // a yen sign after the digits
-      {"\x82\x50\x82\x51", 0},        // full-width digits
+      {"1234\x89\x7e", 0},      // a yen sign after the digits
+      {"\x82\x50\x82\x51", 0},  // full-width digits
       {"2147483647", 2147483647},
       {"2147483648", 0},
       {"-2147483648", std::numeric_limits<int32_t>::min()},

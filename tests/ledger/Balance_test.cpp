@@ -49,11 +49,14 @@ TEST(Balance, EachRowIsTheRowAboveLessItsPayment) {
        {{"500", ""}, {"700", ""}, {"", "10,000"}, {"1,000", ""}},
        {"", "", "10,000", "9,000"}},
       {"no balance anywhere", {{"", ""}, {"1,000", ""}, {"2,000", ""}}, {"", "", ""}},
-      {"a payment above the balance", {{"", "1,000"}, {"1,500", ""}, {"200", ""}},
+      {"a payment above the balance",
+       {{"", "1,000"}, {"1,500", ""}, {"200", ""}},
        {"1,000", "-500", "-700"}},
-      {"only the last row holds a balance", {{"", ""}, {"1,000", ""}, {"", "5,000"}},
+      {"only the last row holds a balance",
+       {{"", ""}, {"1,000", ""}, {"", "5,000"}},
        {"", "", "5,000"}},
-      {"a zero balance passes through", {{"", "1,000"}, {"1,000", ""}, {"", ""}, {"-250", ""}},
+      {"a zero balance passes through",
+       {{"", "1,000"}, {"1,000", ""}, {"", ""}, {"-250", ""}},
        {"1,000", "", "", "250"}},
       {"a payment that does not parse counts as 0",
        {{"", "1,000"}, {"12.5", ""}, {"", ""}, {"100", ""}},
@@ -72,8 +75,8 @@ TEST(Balance, EachRowIsTheRowAboveLessItsPayment) {
 TEST(Balance, ADifferenceBeyondThe32BitRangeStopsAtItsEnd) {
   TStringGrid down = GridOf({{"", "-2,147,483,000"}, {"1,000", ""}, {"1", ""}});
   ComputeBalances(down);
-  EXPECT_EQ(Balances(down), (std::vector<std::string>{"-2,147,483,000", "-2,147,483,648",
-                                                      "-2,147,483,648"}));
+  EXPECT_EQ(Balances(down),
+            (std::vector<std::string>{"-2,147,483,000", "-2,147,483,648", "-2,147,483,648"}));
   TStringGrid up = GridOf({{"", "2,147,483,000"}, {"-1,000", ""}, {"1", ""}});
   ComputeBalances(up);
   EXPECT_EQ(Balances(up),

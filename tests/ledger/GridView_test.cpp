@@ -6,7 +6,8 @@ namespace {
 
 const TGridShape kShape{5, 10, 1, 1};
 
-TGridPress Press(TMouseButton button, int col, int row, bool shift = false, bool doubleClick = false) {
+TGridPress Press(TMouseButton button, int col, int row, bool shift = false,
+                 bool doubleClick = false) {
   return {button, shift, doubleClick, true, {col, row}};
 }
 

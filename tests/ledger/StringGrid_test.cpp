@@ -111,12 +111,19 @@ TEST(StringGrid, KeyColumnHoldsAnswersAsAScanThroughEveryChange) {
   };
   for (int step = 0; step < 5000; ++step) {
     switch (random() % 8) {
-      case 0: grid.SetRowCount(grid.RowCount() + 5); break;
-      case 1:
-        if (grid.RowCount() > 2) grid.DeleteRow(1 + static_cast<int>(random() % (grid.RowCount() - 1)));
+      case 0:
+        grid.SetRowCount(grid.RowCount() + 5);
         break;
-      case 2: grid.SortRows(0, CompareTextIgnoreCase); break;
-      case 3: grid.DeleteRowsWithEmptyCell(0, 2); break;
+      case 1:
+        if (grid.RowCount() > 2)
+          grid.DeleteRow(1 + static_cast<int>(random() % (grid.RowCount() - 1)));
+        break;
+      case 2:
+        grid.SortRows(0, CompareTextIgnoreCase);
+        break;
+      case 3:
+        grid.DeleteRowsWithEmptyCell(0, 2);
+        break;
       case 4:
         if (grid.RowCount() > 40) grid.SetRowCount(20);
         break;

@@ -1,0 +1,232 @@
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FaultInjection.h"
+#include "InOutError.h"
+#include "TempFolder.h"
+#include "TextFile.h"
+
+namespace {
+
+// A program folder with Dunvel.ini beside the program, a mail folder and a
+// ledger folder, and HOME pointing into it so nothing outside is touched.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::filesystem::create_directories(root_.Path() / "mail");
+    std::filesystem::create_directories(root_.Path() / "ledger");
+    std::filesystem::create_directories(root_.Path() / "home");
+    ::setenv("HOME", (root_.Path() / "home").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+
+  std::string ProgramPath() const { return root_.Bytes() + "\\Dunvel"; }
+  std::string LedgerPath() const { return root_.Bytes() + "\\ledger\\Dunvel.csv"; }
+  std::filesystem::path MailFolder() const { return root_.Path() / "mail"; }
+
+  // Writes the settings file; extra lines go to the end.
+  void WriteSettings(const std::string& extra = "") const {
+    std::ofstream(root_.Path() / "Dunvel.ini", std::ios::binary)
+        << "[FileSearch]\r\nTovanMailPath=" << root_.Bytes() << "\\mail\r\n"
+        << "[SaveDir]\r\nCsvSaveDir=" << root_.Bytes() << "\\ledger\r\n"
+        << extra;
+  }
+
+  void WriteMail(const std::string& name, const std::string& bytes) const {
+    std::ofstream(MailFolder() / name, std::ios::binary) << bytes;
+  }
+
+ private:
+  TempFolder root_;
+};
+
+// A Shift-JIS notification mail: "Date: " line, amount line and merchant line.
+std::string Mail(const std::string& date, const std::string& amount, const std::string& merchant) {
+  return "Date: " + date +
+         "\r\n"
+         "\x81\x45\x82\xb2\x97\x98\x97\x70\x8b\xe0\x8a\x7a\x81\x69\x90\xc5\x8d\x9e\x81\x6a\x81\x46" +
+         amount +
+         "\x89\x7e\r\n"
+         "\x81\x45\x82\xb2\x97\x98\x97\x70\x89\xc1\x96\xbf\x93\x58\x81\x46" +
+         merchant + "\r\n";
+}
+
+std::vector<std::string> Column(const TStringGrid& grid, int col) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid.RowCount(); ++r) texts.emplace_back(grid.Cell(col, r));
+  return texts;
+}
+
+TGridPress Left(int col, int row) { return {TMouseButton::mbLeft, false, false, true, {col, row}}; }
+
+const char* kHeaders[] = {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
+                          "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"};
+
+TEST(Form, StartUpWithNothingShowsTheHeaderAndAnEmptyAnchorRow) {
+  ProgramFolder folder;
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  const TStringGrid& grid = form.StringGrid1;
+  ASSERT_EQ(grid.RowCount(), 2);
+  for (int c = 0; c < 5; ++c) {
+    EXPECT_EQ(grid.Cell(c, 0), kHeaders[c]);
+    EXPECT_EQ(grid.Cell(c, 1), "");
+  }
+  EXPECT_EQ(grid.View().TopRow(), 1);
+  const int widths[] = {130, 30, 64, 64, 330};
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.View().ColWidth(c), widths[c]);
+  EXPECT_EQ(grid.View().Current(), (TGridCoord{1, 1}));
+}
+
+TEST(Form, StartUpTakesOverMailsSortsThemAndComputesBalances) {
+  ProgramFolder folder;
+  folder.WriteSettings(
+      "[LastBalance]\r\nLastBalance=100,000\r\nLastBalanceDate=2008/05/01\r\n"
+      "[StoreName]\r\n0=ABC SHOP\tCorner shop\r\n");
+  folder.WriteMail("b.txt", Mail("Mon, 12 May 2008 15:40:18 +0900", "1,234", "ABC SHOP"));
+  folder.WriteMail("a.txt", Mail("Sat, 3 May 2008 09:00:00 +0900", "2,000", "Other") +
+                                Mail("Sat, 3 May 2008 09:00:00 +0900", "9,999", "Duplicate"));
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  const TStringGrid& grid = form.StringGrid1;
+  EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{kHeaders[0], "2008/05/01",
+                                                       "2008/05/03 09:00:00",
+                                                       "2008/05/12 15:40:18"}));
+  EXPECT_EQ(Column(grid, 2), (std::vector<std::string>{kHeaders[2], "", "2,000", "1,234"}));
+  EXPECT_EQ(Column(grid, 3), (std::vector<std::string>{kHeaders[3], "100,000", "98,000", "96,766"}));
+  EXPECT_EQ(Column(grid, 4), (std::vector<std::string>{kHeaders[4], "", "Other", "Corner shop"}));
+}
+
+TEST(Form, TheTopRowKeepsTheLastNumberOfRowRowsInView) {
+  struct Case {
+    const char* numberOfRow;
+    int entries;
+    int topRow;
+  };
+  const Case cases[] = {{"15", 30, 32 - 15}, {"15", 5, 1}, {"3", 10, 12 - 3},
+                        {"0", 4, 6},         {"-2", 4, 8}, {"junk", 30, 32 - 15}};
+  for (const Case& c : cases) {
+    ProgramFolder folder;
+    folder.WriteSettings(std::string("[Position]\r\nNumberOfRow=") + c.numberOfRow + "\r\n");
+    std::string mails;
+    for (int i = 0; i < c.entries; ++i)
+      mails += Mail("Thu, 1 May 2008 10:00:" + std::to_string(10 + i) + " +0900", "1", "s");
+    folder.WriteMail("m.txt", mails);
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    EXPECT_EQ(form.StringGrid1.RowCount(), c.entries + 2);
+    EXPECT_EQ(form.StringGrid1.View().TopRow(), c.topRow) << c.numberOfRow << ", " << c.entries;
+  }
+}
+
+TEST(Form, PressesToggleTheCheckMarkOfTheCurrentRowInColumnOne) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  folder.WriteMail("m.txt", Mail("Thu, 1 May 2008 10:00:00 +0900", "1", "s") +
+                                Mail("Thu, 1 May 2008 11:00:00 +0900", "2", "t"));
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  TStringGrid& grid = form.StringGrid1;
+  TGridPress right{TMouseButton::mbRight, false, false, true, {3, 3}};
+
+  form.PressGrid(right);
+  EXPECT_EQ(grid.Cell(1, 1), "**") << "a press before any click toggles row 1";
+  form.PressGrid(Left(1, 2));
+  EXPECT_EQ(grid.Cell(1, 2), "**");
+  form.PressGrid(Left(1, 0));
+  EXPECT_EQ(grid.Cell(1, 0), kHeaders[1]) << "the header is never toggled";
+  EXPECT_EQ(grid.Cell(1, 2), "") << "a press on the header toggles the current row";
+  TGridPress second = Left(1, 2);
+  second.DoubleClick = true;
+  form.PressGrid(Left(1, 2));
+  form.PressGrid(second);
+  EXPECT_EQ(grid.Cell(1, 2), "") << "a double-click toggles twice";
+  form.PressGrid(Left(2, 3));
+  EXPECT_EQ(grid.Cell(1, 3), "") << "column 2 is not the check column";
+  form.PressGrid(right);
+  EXPECT_EQ(grid.Cell(1, 3), "") << "the current column is 2 now";
+
+  grid.SetCell(1, 3, "ok?");
+  form.PressGrid(Left(1, 3));
+  EXPECT_EQ(grid.Cell(1, 3), "") << "any text counts as a mark";
+}
+
+TEST(Form, AnUnreadableLedgerStopsTheStartUpAndTheCloseThenSavesNothing) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  const std::string saved = "2008/05/01 10:00:00,**,500,,Shop,\r\n";
+  WriteFileBytes(folder.LedgerPath(), saved);
+  folder.WriteMail("m.txt", Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
+  TForm1 form(folder.ProgramPath());
+  FaultScope faults;
+  InjectFault(FileOp::Open, EACCES, "Dunvel.csv");
+  try {
+    form.FormShow();
+    ADD_FAILURE() << "the start-up went on";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "File access denied");
+  }
+  EXPECT_EQ(form.StringGrid1.RowCount(), 5) << "no mail read, no tidy step";
+  EXPECT_EQ(form.StringGrid1.Cell(0, 2), "");
+  form.FormClose();
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), saved);
+}
+
+TEST(Form, AnUnreadableMailStopsTheMailStageAndKeepsTheEntriesBeforeIt) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  folder.WriteMail("a.txt", Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
+  folder.WriteMail("b.txt", Mail("Thu, 1 May 2008 09:00:00 +0900", "2", "t"));
+  folder.WriteMail("c.txt", Mail("Thu, 1 May 2008 10:00:00 +0900", "3", "u"));
+  TForm1 form(folder.ProgramPath());
+  FaultScope faults;
+  InjectFault(FileOp::Read, EIO, "b.txt");
+  try {
+    form.FormShow();
+    ADD_FAILURE() << "the start-up went on";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), EIO);
+    EXPECT_EQ(e.what(), "I/O error " + std::to_string(EIO));
+  }
+  const TStringGrid& grid = form.StringGrid1;
+  EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{kHeaders[0], "", "2008/05/01 11:00:00", "",
+                                                       ""}))
+      << "the first file's entry stays, unsorted and untidied";
+  EXPECT_EQ(grid.Cell(3, 2), "") << "no balance computed";
+  form.FormClose();
+  EXPECT_NE(ReadFileBytes(folder.LedgerPath()).find("2008/05/01 11:00:00"), std::string::npos)
+      << "with no saved ledger to lose, the close saves what the grid holds";
+}
+
+TEST(Form, ClosingBeforeTheStartUpRanWritesNothing) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  WriteFileBytes(folder.LedgerPath(), "saved ledger\r\n");
+  TForm1 form(folder.ProgramPath());
+  form.FormClose();
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), "saved ledger\r\n");
+}
+
+TEST(Form, ErrorBoxTextEndsInAPeriodWhenTheLastByteSortsAfterOne) {
+  struct Case {
+    const char* message;
+    const char* text;
+  };
+  const Case cases[] = {{"File not found", "File not found."},
+                        {"I/O error 32", "I/O error 32."},
+                        {"Done.", "Done."},
+                        {"Really!", "Really!"},
+                        {"a-", "a-"},
+                        {"/", "/."},
+                        {"", ""},
+                        {"\x95\x5c", "\x95\x5c."}};
+  for (const Case& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Fault injection for tests: makes chosen file operations of this process
+// fail with a chosen errno, so that every failure path of the start-up
+// sequence and the close action can be driven without special files or
+// privileges. Linking this library into a test executable interposes the C
+// library's file calls; production code is untouched.
+#pragma once
+
+#include <string>
+
+enum class FileOp { Open, Read, Write, Fsync, Rename, Close };
+
+// Makes the next `count` calls of op on a path containing pathPart (empty:
+// any path) fail with err. Faults stay until they are used up or cleared.
+void InjectFault(FileOp op, int err, const std::string& pathPart = "", int count = 1);
+
+// Removes every fault not yet used.
+void ClearFaults();
+
+// How many injected faults have fired since the last ClearFaults.
+int FaultsFired();
+
+// Clears the faults when it goes out of scope.
+struct FaultScope {
+  FaultScope() { ClearFaults(); }
+  ~FaultScope() { ClearFaults(); }
+  FaultScope(const FaultScope&) = delete;
+  FaultScope& operator=(const FaultScope&) = delete;
+};
