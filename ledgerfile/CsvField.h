@@ -1,4 +1,7 @@
-// The field codec of the ledger file's comma-separated dialect.
+// The field codec of the ledger file's comma-separated dialect. Positions in
+// the rules are byte positions; a double quote opens a quoted field that ends
+// at the next double quote (there is no escape for a quote inside one), and
+// the rest of a line is cut to 255 bytes after every field taken off it.
 #pragma once
 
 #include <string>
@@ -7,8 +10,16 @@
 // Takes the first field and its separator off the front of the line.
 std::string NextCsvField(std::string& line);
 
-// Prepares one cell text for writing.
+// NextCsvField on a view: returns the field and sets rest to what the line
+// becomes. Both view into line, so a long line is never copied.
+std::string_view TakeCsvField(std::string_view line, std::string_view& rest);
+
+// Prepares one cell text for writing: a text with a comma is put in double
+// quotes, or, when it also holds a double quote, has its commas made blanks.
 std::string QuoteCsvField(std::string_view text);
 
-// Replaces every comma by a blank.
+// Replaces every comma by a blank, keeping at most 512 bytes after each.
 std::string CommasToSpaces(std::string_view text);
+
+// The text without the blanks and control bytes (0x00 to 0x20) at its ends.
+std::string_view TrimBlanksAndControls(std::string_view s);

@@ -1,1 +1,76 @@
 #include "LedgerFile.h"
+
+#include <string>
+#include <vector>
+
+#include "CsvLine.h"
+#include "Ledger.h"
+#include "Settings.h"
+#include "StringGrid.h"
+#include "TextFile.h"
+
+namespace {
+
+// A line whose first field is shorter holds no entry: the header line, and
+// an anchor line with a plain date.
+constexpr size_t kMinDateBytes = 16;
+
+std::string LedgerFilePath(const TSettings& settings, std::string_view name) {
+  std::string path = settings.CsvDir;
+  path.push_back('\\');
+  path.append(name);
+  return path;
+}
+
+// Every entry has a payment (the mail reader takes none without one), and
+// the anchor line has neither payment nor merchant: such a line is the anchor
+// line, whatever its date, and is never taken as an entry.
+bool IsAnchorLine(const TCsvFields& fields) {
+  return fields[kPaymentCol].empty() && fields[kMerchantCol].empty();
+}
+
+// The grid row's cells, as views valid until the grid changes.
+void RowCells(const TStringGrid& grid, int row, std::vector<std::string_view>& cells) {
+  cells.clear();
+  for (int col = 0; col < grid.ColCount(); ++col) cells.push_back(grid.Cell(col, row));
+}
+
+}  // namespace
+
+bool LedgerFileExists(const TSettings& settings, std::string_view name) {
+  return PlainFileExists(LedgerFilePath(settings, name));
+}
+
+void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) {
+  std::string bytes = ReadFileBytes(LedgerFilePath(settings, name));
+  TStringGrid& grid = ledger.StringGrid1;
+  bool anchorMarkTaken = false;
+  TextLines lines(bytes);
+  std::string_view line;
+  while (lines.Next(line)) {
+    TCsvFields fields = SplitCsvLine(line);
+    if (IsAnchorLine(fields)) {
+      // The anchor row's check mark is saved on its line; it returns to the
+      // anchor row while the anchor date is the same.
+      if (!anchorMarkTaken && kAnchorRow < grid.RowCount() &&
+          fields[kDateCol] == grid.Cell(kDateCol, kAnchorRow)) {
+        grid.SetCell(kCheckCol, kAnchorRow, fields[kCheckCol]);
+        anchorMarkTaken = true;
+      }
+      continue;
+    }
+    if (fields[kDateCol].size() < kMinDateBytes) continue;
+    ledger.WriteCsvRow(fields[kDateCol], fields[kCheckCol], fields[kPaymentCol],
+                       settings.MapMerchantName(fields[kMerchantCol]));
+  }
+}
+
+void WriteCsv(const TStringGrid& grid, const TSettings& settings, std::string_view name) {
+  std::string bytes;
+  std::vector<std::string_view> cells;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    RowCells(grid, row, cells);
+    AppendLine(bytes, MakeCsvLine(cells));
+  }
+  ReplaceFileBytes(LedgerFilePath(settings, name), bytes);
+}

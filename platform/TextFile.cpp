@@ -118,9 +118,13 @@ void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
   const std::string& native = target.native();
   std::filesystem::path folder = FolderOf(target);
 
+  // A new file gets the mode a plain create gives (0666 less the umask); a
+  // replaced one keeps its own.
+  bool replacing = false;
   mode_t mode = 0666;
   struct stat existing {};
   if (::stat(native.c_str(), &existing) == 0) {
+    replacing = true;
     if (S_ISDIR(existing.st_mode)) RaiseFileError(EISDIR, native);
     // The read-only attribute: no write bit for the owner. Checked by the bits,
     // not by access(), so that it holds for every user alike.
@@ -136,13 +140,13 @@ void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
     temp = (folder / ("." + target.filename().native() + "." + std::to_string(::getpid()) + "-" +
                       std::to_string(attempt) + ".tmp"))
                .native();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode);
     if (fd < 0 && (errno != EEXIST || attempt > 1000)) RaiseFileError(errno, native);
   }
   FileHandle file(fd);
   try {
     WriteAll(file.Get(), bytes, temp);
-    if (::fchmod(file.Get(), mode) != 0) RaiseFileError(errno, temp);
+    if (replacing && ::fchmod(file.Get(), mode) != 0) RaiseFileError(errno, temp);
     if (::fsync(file.Get()) != 0) RaiseFileError(errno, temp);
     if (file.Close() != 0) RaiseFileError(errno, temp);
     if (::rename(temp.c_str(), native.c_str()) != 0) RaiseFileError(errno, native);
