@@ -1,1 +1,70 @@
 #include "Settings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "FileName.h"
+#include "ProfileFile.h"
+#include "StringGrid.h"
+
+namespace {
+
+// The anchor row's cells that the settings give.
+constexpr int kAnchorRow = 1;
+constexpr int kAnchorDateCol = 0;
+constexpr int kAnchorBalanceCol = 3;
+
+// The longest display name the merchant table keeps, in bytes.
+constexpr std::size_t kMaxDisplayNameBytes = 255;
+
+// Fills the merchant table from the "StoreName" keys "0" to "20": each value
+// is split at its first TAB into the name as the mails give it and the name
+// shown instead; a value without a TAB leaves both empty.
+void ReadStoreNames(const ProfileSection& section, TSettings& settings) {
+  for (int i = 0; i < kStoreNameCount; ++i) {
+    std::string value = section.ReadString(std::to_string(i), "");
+    std::size_t tab = value.find('\t');
+    if (tab == std::string::npos) {
+      settings.StoreMailNames[i].clear();
+      settings.StoreDisplayNames[i].clear();
+      continue;
+    }
+    std::string_view display = std::string_view(value).substr(tab + 1);
+    settings.StoreMailNames[i] = value.substr(0, tab);
+    settings.StoreDisplayNames[i] =
+        display.substr(0, std::min(display.size(), kMaxDisplayNameBytes));
+  }
+}
+
+}  // namespace
+
+std::string_view TSettings::MapMerchantName(std::string_view name) const {
+  for (int i = 0; i < kStoreNameCount; ++i)
+    if (StoreMailNames[i] == name) return StoreDisplayNames[i];
+  return name;
+}
+
+void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid& grid) {
+  settings.AppDir = ExtractFilePath(programPath);
+  const ProfileFile settingsFile = ReadProfileFile(ChangeFileExt(programPath, ".ini"));
+
+  settings.NumberOfRow = settingsFile.ReadInteger("Position", "NumberOfRow", 15);
+
+  const ProfileSection fileSearch = settingsFile.Section("FileSearch");
+  std::string mailPath = fileSearch.ReadString("TovanMailPath", "");
+
+  const ProfileSection lastBalance = settingsFile.Section("LastBalance");
+  std::string balance = lastBalance.ReadString("LastBalance", "");
+  grid.SetCell(kAnchorDateCol, kAnchorRow, lastBalance.ReadString("LastBalanceDate", ""));
+  grid.SetCell(kAnchorBalanceCol, kAnchorRow, balance);
+
+  // The separator is appended even to a path that ends in one: the mail
+  // search then runs in the same folder all the same.
+  settings.MailDir = mailPath.empty() ? settings.AppDir : mailPath + "\\";
+  settings.MailExt = fileSearch.ReadString("MailFileExtension", ".txt");
+
+  settings.DocumentsDir = GetDocumentsDir();
+  settings.CsvDir = settingsFile.ReadString("SaveDir", "CsvSaveDir", settings.DocumentsDir);
+
+  ReadStoreNames(settingsFile.Section("StoreName"), settings);
+}
