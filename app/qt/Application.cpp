@@ -1,0 +1,32 @@
+#include "Application.h"
+
+#include <QCoreApplication>
+
+#include "Cp932Text.h"
+#include "Unit1.h"
+
+namespace {
+
+// Families tried in turn when the form's own font is not installed.
+const char* const kFallbackFamilies[] = {"Noto Sans CJK JP", "IPAPGothic", "VL PGothic"};
+
+}  // namespace
+
+QString ApplicationTitle() {
+  return FromCp932(kApplicationTitle);
+}
+
+void ConfigureApplication() {
+  // The application name, not the display name: Qt appends a display name to
+  // every window caption on some desktops, and the caption must stay as it is.
+  QCoreApplication::setApplicationName(ApplicationTitle());
+}
+
+QFont FormFont(int pixelHeight) {
+  QStringList families{FromCp932(kFormFontName)};
+  for (const char* family : kFallbackFamilies) families.append(QString::fromLatin1(family));
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(pixelHeight);
+  return font;
+}
