@@ -4,15 +4,11 @@
 #include <string>
 
 #include "FileName.h"
+#include "Ledger.h"
 #include "ProfileFile.h"
 #include "StringGrid.h"
 
 namespace {
-
-// The anchor row's cells that the settings give.
-constexpr int kAnchorRow = 1;
-constexpr int kAnchorDateCol = 0;
-constexpr int kAnchorBalanceCol = 3;
 
 // The longest display name the merchant table keeps, in bytes.
 constexpr std::size_t kMaxDisplayNameBytes = 255;
@@ -55,8 +51,8 @@ void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid
 
   const ProfileSection lastBalance = settingsFile.Section("LastBalance");
   std::string balance = lastBalance.ReadString("LastBalance", "");
-  grid.SetCell(kAnchorDateCol, kAnchorRow, lastBalance.ReadString("LastBalanceDate", ""));
-  grid.SetCell(kAnchorBalanceCol, kAnchorRow, balance);
+  grid.SetCell(kDateCol, kAnchorRow, lastBalance.ReadString("LastBalanceDate", ""));
+  grid.SetCell(kBalanceCol, kAnchorRow, balance);
 
   // The separator is appended even to a path that ends in one: the mail
   // search then runs in the same folder all the same.
