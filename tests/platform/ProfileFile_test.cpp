@@ -93,6 +93,7 @@ TEST(ProfileFile, RemovesQuotesThatEncloseTheWholeValue) {
 TEST(ProfileFile, SkipsCommentsAndLinesWithoutAnEqualsSign) {
   const StringCase cases[] = {
       {"[S]\r\n;k=1\r\nk=2\r\n", "S", "k", "d", "2"},
+      {"[S]\r\n;k=1\r\n", "S", ";k", "d", "d"},
       {"[S]\r\n  ;k=1\r\nk=2\r\n", "S", "k", "d", "2"},
       {";[S]\r\nk=1\r\n", "S", "k", "d", "d"},
       {"[S]\r\nk\r\nk=2\r\n", "S", "k", "d", "2"},
