@@ -1,0 +1,162 @@
+#include "CsvLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CsvField.h"
+#include "RandomCells.h"
+#include "TextFile.h"
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+std::string Line(const Cells& cells) {
+  std::vector<std::string_view> views(cells.begin(), cells.end());
+  return MakeCsvLine(views);
+}
+
+std::string Plain(const Cells& cells) {
+  std::vector<std::string_view> views(cells.begin(), cells.end());
+  return PlainCsvLine(views);
+}
+
+TCsvFields Fields(const Cells& cells) {
+  TCsvFields fields;
+  for (size_t i = 0; i < fields.size() && i < cells.size(); ++i) fields[i] = cells[i];
+  return fields;
+}
+
+const std::string kStamp = "2008/05/12 15:40:18";
+// The header texts in CP932, each followed by a comma.
+const std::string kHeaderLine =
+    "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,"
+    "\x97\x61\x8b\xe0\x8e\x63\x8d\x82,\x89\xc1\x96\xbf\x93\x58\x96\xbc,";
+// Raw ISO-2022-JP bytes as the mails give merchants: "$," is one character.
+const std::string kJisWithComma = "\x1b$B$,\x1b(B";
+// Raw ISO-2022-JP bytes with a comma and a double quote ("!\"" is one character).
+const std::string kJisWithCommaAndQuote = "\x1b$B$,!\"\x1b(B";
+
+struct LineCase {
+  const char* what;
+  Cells cells;
+  std::string line;
+};
+
+void ExpectLines(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    std::string line = Line(c.cells);
+    EXPECT_EQ(line, c.line) << c.what;
+    EXPECT_EQ(SplitCsvLine(line), Fields(c.cells)) << c.what;
+  }
+}
+
+TEST(CsvLine, RowsThatReadBackWholeKeepTheCommaSeparatedForm) {
+  ExpectLines({
+      {"an entry", {kStamp, "", "1,234", "", "Shop, B"}, kStamp + ",,\"1,234\",,\"Shop, B\","},
+      {"the header row",
+       {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
+        "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"},
+       kHeaderLine},
+      {"the anchor row", {"2008/05/01", "**", "", "120,000", ""}, "2008/05/01,**,,\"120,000\",,"},
+      {"a mark and blanks before a comma",
+       {kStamp, "ok", "500", "1,000", "Shop "},
+       kStamp + ",ok,500,\"1,000\",Shop ,"},
+      {"a leading blank inside quotes survives",
+       {kStamp, "", "1,000", "", " A,B"},
+       kStamp + ",,\"1,000\",,\" A,B\","},
+      {"an empty row", {"", "", "", "", ""}, ",,,,,"},
+      {"raw JIS bytes with a comma",
+       {kStamp, "", "700", "", kJisWithComma},
+       kStamp + ",,700,,\"" + kJisWithComma + "\","},
+      {"an LF inside a cell", {kStamp, "", "1", "", "a\nb"}, kStamp + ",,1,,a\nb,"},
+      {"a merchant of 252 bytes still fits",
+       {kStamp, "", "", "", std::string(252, 'm')},
+       kStamp + ",,,," + std::string(252, 'm') + ","},
+      {"more than five columns", {kStamp, "", "1", "", "m", "x,y"}, kStamp + ",,1,,m,\"x,y\","},
+  });
+}
+
+TEST(CsvLine, RowsTheCommaSeparatedFormWouldChangeAreEscaped) {
+  ExpectLines({
+      {"a comma and a double quote",
+       {kStamp, "", "1,234", "", kJisWithCommaAndQuote},
+       "\"\"" + kStamp + ",,1%2C234,,%1B$B$%2C!%22%1B(B,"},
+      {"a double quote alone", {kStamp, "", "500", "", "a\"b"}, "\"\"" + kStamp + ",,500,,a%22b,"},
+      {"a leading blank", {kStamp, " *", "500", "", "S"}, "\"\"" + kStamp + ", *,500,,S,"},
+      {"line and file ends and the escape byte",
+       {kStamp, "", "1", "", "a\r\nb\x1a%"},
+       "\"\"" + kStamp + ",,1,,a%0D%0Ab%1A%25,"},
+      {"a merchant of 253 bytes no longer fits",
+       {kStamp, "", "", "", std::string(253, 'm')},
+       "\"\"" + kStamp + ",,,," + std::string(253, 'm') + ","},
+      {"a date that begins with two quotes", {"\"\"x", "", "1", "", "m"}, "\"\"%22%22x,,1,,m,"},
+      {"control bytes",
+       {std::string("\0d", 2), "\t", "\x7f", "", "\x01"},
+       "\"\"%00d,%09,%7F,,%01,"},
+  });
+}
+
+TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
+  struct Case {
+    const char* what;
+    std::string line;
+    TCsvFields fields;
+  };
+  const std::vector<Case> cases = {
+      {"blanks around an escaped line", "  \"\"a,b%2C,c,d,e,  ", {"a", "b,", "c", "d", "e"}},
+      {"cells past the fifth", "\"\"a,b,c,d,e,f,", {"a", "b", "c", "d", "e"}},
+      {"fewer cells", "\"\"a%25,", {"a%", "", "", "", ""}},
+      // Lines no writer of the escaped form makes: the comma rules read them,
+      // which take an empty first field from two leading quotes.
+      {"no comma at the end", "\"\"a,b", {"", "b", "", "", ""}},
+      {"the marker alone", "\"\"", {"", "", "", "", ""}},
+      {"a raw double quote", "\"\"" + kStamp + ",,1,,a\"b,", {"", "", "1", "", ""}},
+      {"a lower-case escape", "\"\"a%2c,b,", {"", "b", "", "", ""}},
+      {"a bad escape", "\"\"a%G0,b,", {"", "b", "", "", ""}},
+      {"a cut escape", "\"\"a%2,b,", {"", "b", "", "", ""}},
+      {"a raw control byte",
+       "\"\"a\x01"
+       "b,c,",
+       {"", "c", "", "", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << c.what;
+}
+
+// A line as the file gives it back: the text-line splitter must return it
+// whole, as one line.
+std::string ReadAsFileLine(const std::string& line) {
+  std::string bytes;
+  AppendLine(bytes, line);
+  TextLines lines(bytes);
+  std::string_view first;
+  std::string_view second;
+  EXPECT_TRUE(lines.Next(first));
+  EXPECT_FALSE(lines.Next(second));
+  return std::string(first);
+}
+
+TEST(CsvLine, EveryRowSurvivesAWriteAndARead) {
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    RandomCells random(seed);
+    Cells cells(1 + random.Below(7));
+    for (std::string& cell : cells) cell = random.Cell();
+    std::string line = Line(cells);
+    ASSERT_EQ(SplitCsvLine(ReadAsFileLine(line)), Fields(cells)) << "seed " << seed;
+  }
+}
+
+TEST(CsvLine, RowsOfPlainCellsOnAShortLineAreWrittenByTheCommaRules) {
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    RandomCells random(seed);
+    Cells cells(5);
+    for (std::string& cell : cells) cell = random.PlainSafeCell(60);
+    std::string plain = Plain(cells);
+    if (plain.size() > 256) continue;  // past the rest the comma rules keep
+    ASSERT_EQ(Line(cells), plain) << "seed " << seed;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+#include "LedgerFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FaultInjection.h"
+#include "InOutError.h"
+#include "Ledger.h"
+#include "RandomCells.h"
+#include "Settings.h"
+#include "TempFolder.h"
+#include "TextFile.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+const Row kHeaderRow = {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
+                        "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"};
+const std::string kHeaderLine =
+    "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,"
+    "\x97\x61\x8b\xe0\x8e\x63\x8d\x82,\x89\xc1\x96\xbf\x93\x58\x96\xbc,";
+
+// A text of every byte of a literal, NUL bytes included.
+template <size_t N>
+std::string Literal(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+TStringGrid GridOf(const std::vector<Row>& rows) {
+  TStringGrid grid;
+  grid.SetRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < grid.RowCount(); ++r)
+    for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) grid.SetCell(c, r, rows[r][c]);
+  return grid;
+}
+
+// A ledger as the start-up sequence has it when the ledger file is read: the
+// header row written and the anchor row's date set from the settings.
+TLedger LedgerBeforeReading(const std::string& anchorDate) {
+  TLedger ledger;
+  for (int c = 0; c < 5; ++c) ledger.StringGrid1.SetCell(c, 0, kHeaderRow[c]);
+  ledger.StringGrid1.SetCell(kDateCol, kAnchorRow, anchorDate);
+  return ledger;
+}
+
+// The rows the readers appended, all five cells each.
+std::vector<Row> Entries(const TLedger& ledger) {
+  std::vector<Row> rows;
+  for (int r = kAnchorRow + 1; r <= ledger.RowCursor; ++r) {
+    Row row;
+    for (int c = 0; c < 5; ++c) row.emplace_back(ledger.StringGrid1.Cell(c, r));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A ledger folder in a fresh temporary folder, and the settings that point
+// the ledger file there.
+class LedgerFolder {
+ public:
+  LedgerFolder() { settings.CsvDir = folder.Bytes(); }
+
+  std::string LedgerPath() const { return folder.Bytes() + "\\Dunvel.csv"; }
+  std::filesystem::path NativeLedgerPath() const { return folder.Path() / "Dunvel.csv"; }
+  std::string LedgerBytes() const { return ReadFileBytes(LedgerPath()); }
+  void WriteLedgerBytes(const std::string& bytes) const { WriteFileBytes(LedgerPath(), bytes); }
+
+  // The names in the folder: a save leaves nothing but the ledger file.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::vector<Row> ReadEntries(const std::string& anchorDate = "2008/05/01") const {
+    TLedger ledger = LedgerBeforeReading(anchorDate);
+    ReadCsv(ledger, settings, kLedgerFileName);
+    return Entries(ledger);
+  }
+
+  TempFolder folder;
+  TSettings settings;
+};
+
+TEST(LedgerFile, TwoEntriesComeBackWithTheirMarksAndMerchantsAndNoBalance) {
+  LedgerFolder ledger;
+  TStringGrid grid = GridOf({kHeaderRow,
+                             {"2008/05/01", "", "", "120,000", ""},
+                             {"2008/05/12 15:40:18", "**", "1,234", "118,766", "Shop, B"},
+                             {"2008/05/13 09:00:00", "ok", "500", "118,266", "Corner"}});
+  WriteCsv(grid, ledger.settings, kLedgerFileName);
+  EXPECT_EQ(ledger.LedgerBytes(),
+            kHeaderLine +
+                "\r\n"
+                "2008/05/01,,,\"120,000\",,\r\n"
+                "2008/05/12 15:40:18,**,\"1,234\",\"118,766\",\"Shop, B\",\r\n"
+                "2008/05/13 09:00:00,ok,500,\"118,266\",Corner,\r\n");
+  EXPECT_EQ(ledger.ReadEntries(), (std::vector<Row>{
+                                      {"2008/05/12 15:40:18", "**", "1,234", "", "Shop, B"},
+                                      {"2008/05/13 09:00:00", "ok", "500", "", "Corner"},
+                                  }));
+}
+
+TEST(LedgerFile, ReadsEntriesLineByLineByTheFieldRules) {
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes(kHeaderLine +
+                          "\r\n"
+                          "2008/05/12 15:4,,100,,fifteen bytes,\r\n"
+                          "2008/05/12 15:40,,200,,sixteen bytes,\r\n"
+                          "2008/05/12 15:40:18,**,300,999,more fields,extra,more,\r\n"
+                          "2008/05/12 15:40:19,**,\"1,000,5000,unclosed quote,\r\n"
+                          "\"\"2008/05/12 15:40:20,,1%2C234,,a%22b%2C c,\r\n"
+                          "  2008/05/12 15:40:21 ,,400,, blanks ,  \r\n"
+                          "2008/05/13 00:00:00,,1,,LF only,\n2008/05/14 00:00:00,,2,,B,\r\n"
+                          "2008/05/15 00:00:00,,3,,last line\x1a"
+                          "2008/05/16 00:00:00,,4,,after the end,\r\n");
+  EXPECT_EQ(ledger.ReadEntries(), (std::vector<Row>{
+                                      {"2008/05/12 15:40", "", "200", "", "sixteen bytes"},
+                                      {"2008/05/12 15:40:18", "**", "300", "", "more fields"},
+                                      {"2008/05/12 15:40:19", "**", "", "", "5000"},
+                                      {"2008/05/12 15:40:20", "", "1,234", "", "a\"b, c"},
+                                      {"2008/05/12 15:40:21 ", "", "400", "", "blanks "},
+                                      {"2008/05/13 00:00:00", "", "1", "", "LF only"},
+                                      {"2008/05/15 00:00:00", "", "3", "", "last line"},
+                                  }));
+}
+
+TEST(LedgerFile, MapsMerchantNamesOnReading) {
+  LedgerFolder ledger;
+  ledger.settings.StoreMailNames[3] = "ABC SHOP";
+  ledger.settings.StoreDisplayNames[3] = "Corner shop";
+  ledger.WriteLedgerBytes(
+      "2008/05/12 15:40:18,,100,,ABC SHOP,\r\n"
+      "2008/05/12 15:40:19,,200,,ABC SHOPS,\r\n");
+  EXPECT_EQ(ledger.ReadEntries(), (std::vector<Row>{
+                                      {"2008/05/12 15:40:18", "", "100", "", "Corner shop"},
+                                      {"2008/05/12 15:40:19", "", "200", "", "ABC SHOPS"},
+                                  }));
+}
+
+TEST(LedgerFile, TheAnchorLineIsNeverAnEntryAndKeepsItsMarkWhileItsDateHolds) {
+  struct Case {
+    const char* what;
+    std::string savedDate;
+    std::string savedMark;
+    std::string dateNow;
+    std::string markAfterReading;
+  };
+  const std::vector<Case> cases = {
+      {"a plain date", "2008/05/01", "**", "2008/05/01", "**"},
+      {"a date of 16 bytes", "2008/05/01 00:00", "ok", "2008/05/01 00:00", "ok"},
+      {"a full time stamp", "2008/05/01 00:00:00", "**", "2008/05/01 00:00:00", "**"},
+      {"no mark", "2008/05/01 00:00:00", "", "2008/05/01 00:00:00", ""},
+      {"the date changed since", "2008/05/01 00:00:00", "**", "2008/06/01 00:00:00", ""},
+      {"no anchor date", "", "**", "", "**"},
+      {"a mark the comma rules cannot carry", "2008/05/01 00:00:00", "\"**\"",
+       "2008/05/01 00:00:00", "\"**\""},
+  };
+  const Row entry = {"2008/05/12 15:40:18", "", "1,234", "", "Shop"};
+  for (const Case& c : cases) {
+    LedgerFolder ledger;
+    TStringGrid grid = GridOf({kHeaderRow, {c.savedDate, c.savedMark, "", "120,000", ""}, entry});
+    WriteCsv(grid, ledger.settings, kLedgerFileName);
+    TLedger read = LedgerBeforeReading(c.dateNow);
+    ReadCsv(read, ledger.settings, kLedgerFileName);
+    EXPECT_EQ(Entries(read), std::vector<Row>{entry}) << c.what;
+    EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), c.markAfterReading) << c.what;
+  }
+}
+
+TEST(LedgerFile, TheFirstLineDatedAsTheAnchorGivesItsMark) {
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes(
+      "2008/05/01,**,,120,,\r\n"
+      "2008/05/01,,,,,\r\n"
+      "2008/05/01,ok,,,,\r\n");
+  TLedger read = LedgerBeforeReading("2008/05/01");
+  ReadCsv(read, ledger.settings, kLedgerFileName);
+  EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), "**");
+  EXPECT_EQ(read.RowCursor, kAnchorRow);
+}
+
+TEST(LedgerFile, OnlyAPlainFileCountsAsTheLedgerFile) {
+  LedgerFolder ledger;
+  EXPECT_FALSE(LedgerFileExists(ledger.settings, kLedgerFileName));
+  std::filesystem::create_directory(ledger.NativeLedgerPath());
+  EXPECT_FALSE(LedgerFileExists(ledger.settings, kLedgerFileName));
+  std::filesystem::remove(ledger.NativeLedgerPath());
+  ledger.WriteLedgerBytes("");
+  EXPECT_TRUE(LedgerFileExists(ledger.settings, kLedgerFileName));
+}
+
+// A grid as the program holds one: the header row, the anchor row, and
+// entries of random cells, some with random dates and a few without payment.
+TStringGrid RandomGrid(RandomCells& random, const std::string& anchorDate) {
+  std::vector<Row> rows = {kHeaderRow, {anchorDate, random.Cell(), "", random.Cell(), ""}};
+  size_t entries = random.Below(150);
+  for (size_t i = 0; i < entries; ++i) {
+    std::string date = random.Below(3) == 0 ? random.Cell() : random.TimeStamp();
+    std::string payment = random.Cell();
+    if (payment.empty() && random.Below(4) != 0) payment = "1,000";
+    rows.push_back({date, random.Cell(), payment, random.Cell(), random.Cell()});
+  }
+  return GridOf(rows);
+}
+
+TEST(LedgerFile, RandomGridsSurviveAWriteAndAReadByteForByte) {
+  const std::string anchorDate = "2008/05/01";
+  for (uint32_t seed = 1; seed <= 25; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomCells random(seed);
+    TStringGrid grid = RandomGrid(random, anchorDate);
+    LedgerFolder ledger;
+    WriteCsv(grid, ledger.settings, kLedgerFileName);
+
+    // What reading must give: every row with a date of 16 bytes or more and a
+    // payment or a merchant, balance dropped; the anchor row's mark.
+    std::vector<Row> expected;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      Row row;
+      for (int c = 0; c < 5; ++c) row.emplace_back(grid.Cell(c, r));
+      if (row[kPaymentCol].empty() && row[kMerchantCol].empty()) continue;
+      if (row[kDateCol].size() < 16) continue;
+      row[kBalanceCol].clear();
+      expected.push_back(row);
+    }
+    TLedger read = LedgerBeforeReading(anchorDate);
+    ReadCsv(read, ledger.settings, kLedgerFileName);
+    ASSERT_EQ(Entries(read), expected);
+    EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), grid.Cell(kCheckCol, kAnchorRow));
+  }
+}
+
+void ExpectFileError(const std::function<void()>& call, const std::string& message,
+                     const std::string& what) {
+  try {
+    call();
+    ADD_FAILURE() << what << ": no error";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.what(), message) << what;
+  }
+}
+
+const TStringGrid& NewGrid() {
+  static const TStringGrid grid =
+      GridOf({kHeaderRow, {"2008/05/12 15:40:18", "**", "999", "", "new \"entry\""}});
+  return grid;
+}
+
+const std::string kOldLedger = kHeaderLine + "\r\n2008/05/01,,,120,,\r\n";
+
+TEST(LedgerFile, ASaveIntoAMissingFolderFailsAndCreatesNothing) {
+  LedgerFolder ledger;
+  ledger.settings.CsvDir = ledger.folder.Bytes() + "\\missing";
+  ExpectFileError([&] { WriteCsv(NewGrid(), ledger.settings, kLedgerFileName); },
+                  "Invalid filename", "a missing folder");
+  EXPECT_TRUE(ledger.Names().empty());
+
+  // The documents folder that could not be found: the relative folder "Error!".
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(ledger.folder.Path());
+  ledger.settings.CsvDir = "Error!";
+  ExpectFileError([&] { WriteCsv(NewGrid(), ledger.settings, kLedgerFileName); },
+                  "Invalid filename", "the folder Error!");
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(ledger.Names().empty());
+}
+
+TEST(LedgerFile, ASaveOverAReadOnlyLedgerFailsAndLeavesItAsItWas) {
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes(kOldLedger);
+  ASSERT_EQ(::chmod(ledger.NativeLedgerPath().c_str(), 0444), 0);
+  ExpectFileError([&] { WriteCsv(NewGrid(), ledger.settings, kLedgerFileName); },
+                  "File access denied", "a read-only ledger file");
+  EXPECT_EQ(ledger.LedgerBytes(), kOldLedger);
+  EXPECT_EQ(ledger.Names(), std::vector<std::string>{"Dunvel.csv"});
+  struct stat info {};
+  ASSERT_EQ(::stat(ledger.NativeLedgerPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    FileOp op;
+    int err;
+    std::string pathPart;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"creating the temporary file", FileOp::Open, EMFILE, ".tmp", "Too many open files"},
+      {"writing", FileOp::Write, ENOSPC, ".tmp", "Disk full"},
+      {"flushing to disk", FileOp::Fsync, EDQUOT, ".tmp", "Disk full"},
+      {"closing", FileOp::Close, ENOSPC, ".tmp", "Disk full"},
+      {"putting it in place", FileOp::Rename, EBUSY, "Dunvel.csv", "I/O error 16"},
+  };
+  for (const Case& c : cases) {
+    LedgerFolder ledger;
+    ledger.WriteLedgerBytes(kOldLedger);
+    {
+      FaultScope faults;
+      InjectFault(c.op, c.err, c.pathPart);
+      ExpectFileError([&] { WriteCsv(NewGrid(), ledger.settings, kLedgerFileName); }, c.message,
+                      c.what);
+      EXPECT_EQ(FaultsFired(), 1) << c.what;
+    }
+    EXPECT_EQ(ledger.LedgerBytes(), kOldLedger) << c.what;
+    EXPECT_EQ(ledger.Names(), std::vector<std::string>{"Dunvel.csv"}) << c.what;
+  }
+}
+
+TEST(LedgerFile, ASaveKilledHalfWayLeavesTheOldOrTheNewLedgerWhole) {
+  // Two ledgers of several megabytes, so that a kill lands while one is
+  // being written or flushed.
+  RandomCells random(7);
+  std::vector<Row> rowsA = {kHeaderRow};
+  std::vector<Row> rowsB = {kHeaderRow};
+  for (int i = 0; i < 3000; ++i) {
+    rowsA.push_back({random.TimeStamp(), "**", "1,000", "", random.Bytes(1000)});
+    rowsB.push_back({random.TimeStamp(), "", "2,000", "", random.Bytes(1500)});
+  }
+  const TStringGrid grids[2] = {GridOf(rowsA), GridOf(rowsB)};
+  LedgerFolder ledger;
+  std::string ledgers[2];
+  for (int i = 0; i < 2; ++i) {
+    WriteCsv(grids[i], ledger.settings, kLedgerFileName);
+    ledgers[i] = ledger.LedgerBytes();
+  }
+
+  int current = 1;  // the ledger now in place
+  const int delaysMicroseconds[] = {0, 200, 1000, 3000, 6000, 10000, 20000, 40000, 80000, 160000};
+  for (int delay : delaysMicroseconds) {
+    int next = 1 - current;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        WriteCsv(grids[next], ledger.settings, kLedgerFileName);
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(delay));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::string bytes = ledger.LedgerBytes();
+    bool whole = bytes == ledgers[0] || bytes == ledgers[1];
+    ASSERT_TRUE(whole) << "after " << delay << " us the file holds " << bytes.size() << " bytes";
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << delay;
+      EXPECT_EQ(bytes, ledgers[next]) << "a finished save left the old ledger";
+    }
+    current = bytes == ledgers[next] ? next : current;
+  }
+}
+
+// Reads a bad ledger file, saves the grid as the close action would and
+// reads that back: the second reading gives what the first put in the grid.
+std::vector<Row> ReadSaveAndReadAgain(const LedgerFolder& ledger) {
+  TLedger first = LedgerBeforeReading("2008/05/01");
+  ReadCsv(first, ledger.settings, kLedgerFileName);
+  WriteCsv(first.StringGrid1, ledger.settings, kLedgerFileName);
+  std::vector<Row> again = ledger.ReadEntries();
+  EXPECT_EQ(again, Entries(first));
+  return again;
+}
+
+TEST(LedgerFile, BadFilesAreReadByTheRulesAndSavedAsTheGridHoldsThem) {
+  RandomCells random(11);
+  std::string noLineEnds = random.Bytes(1 << 20);
+  for (char& b : noLineEnds)
+    if (b == '\r' || b == '\x1a') b = ',';
+  std::string nulBytes = Literal("2008/05/12 15:40:18\0,\0**,1\0,,\0shop\0,\r\n") +
+                         std::string(1000, '\0') + "\r\n" +
+                         Literal(
+                             "\0\0"
+                             "2008/05/12 15:40:19,,2,,x,");
+  const std::vector<std::string> files = {
+      random.Bytes(1 << 20), noLineEnds, nulBytes,
+      std::string(1 << 20, ',') + "\r\n" + std::string(1 << 20, '"')};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    LedgerFolder ledger;
+    ledger.WriteLedgerBytes(files[i]);
+    ReadSaveAndReadAgain(ledger);
+  }
+}
+
+TEST(LedgerFile, NulBytesInsideFieldsStay) {
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes(
+      Literal("\0\0"
+              "2008/05/12 15:40:19\0,**,2\0\0,,x\0y,\0\r\n"));
+  EXPECT_EQ(ReadSaveAndReadAgain(ledger),
+            (std::vector<Row>{
+                {Literal("2008/05/12 15:40:19\0"), "**", Literal("2\0\0"), "", Literal("x\0y")}}));
+}
+
+TEST(LedgerFile, LinesOfAMegabyteAreReadByTheRules) {
+  const std::string mega(1 << 20, 'q');
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes("2008/05/12 15:40:18,**,1000,,Shop," + mega + "\r\n" +  // rest cut
+                          mega + ",**,5,,M,\r\n" +  // a long first field
+                          mega + "\r\n" +           // no comma: two fields of 254 bytes, no payment
+                          "\"" + mega + "\",,6,,N,\r\n");  // an unclosed quote within 255 bytes
+  EXPECT_EQ(ReadSaveAndReadAgain(ledger),
+            (std::vector<Row>{{"2008/05/12 15:40:18", "**", "1000", "", "Shop"},
+                              {mega, "**", "5", "", "M"}}));
+}
+
+TEST(LedgerFile, AHundredMegabyteLineIsReadInOnePass) {
+  std::string line = "2008/05/12 15:40:18,**,1000,,Shop,";
+  line.resize(100 << 20, 'x');
+  for (size_t at = 1000; at < line.size(); at += 1000) line[at] = at % 3000 == 0 ? '"' : ',';
+  line += "\r\n2008/05/12 15:40:19,,1,,B,";
+  LedgerFolder ledger;
+  ledger.WriteLedgerBytes(line);
+  line.clear();
+  line.shrink_to_fit();
+  EXPECT_EQ(ReadSaveAndReadAgain(ledger),
+            (std::vector<Row>{{"2008/05/12 15:40:18", "**", "1000", "", "Shop"},
+                              {"2008/05/12 15:40:19", "", "1", "", "B"}}));
+}
+
+}  // namespace
