@@ -47,7 +47,9 @@ int InOutCodeFromErrno(int err, bool folderExists) {
     case ETXTBSY:
       return 5;
     case ENOSPC:
+#ifdef EDQUOT  // not among the Windows C library's codes
     case EDQUOT:
+#endif
     case EFBIG:
       return 101;
     default:

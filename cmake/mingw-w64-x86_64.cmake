@@ -1,0 +1,27 @@
+# Cross-compiles Dunvel for 64-bit Windows with mingw-w64 on Linux:
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The programs are linked statically (libstdc++, libgcc and the C++ run time
+# inside the .exe), so a Windows user needs nothing but the .exe itself. Tests
+# run through Wine when it is installed.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(DUNVEL_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${DUNVEL_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${DUNVEL_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${DUNVEL_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${DUNVEL_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One .exe with no DLL of the compiler beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# ctest and test discovery start the Windows programs through Wine.
+find_program(DUNVEL_WINE NAMES wine wine64)
+if(DUNVEL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DUNVEL_WINE})
+endif()

@@ -1,0 +1,30 @@
+// Windows only: conversions between the program's CP932 byte texts and the
+// UTF-16 texts of the wide-character system calls. They always name code page
+// 932, so the program reads and writes the same bytes whatever code page the
+// system is set to.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// CP932 to UTF-16 as the system converts a file name: a byte that does not
+// form a character becomes the system's default character.
+std::wstring Cp932ToWide(std::string_view cp932);
+
+// CP932 to UTF-16; false when some byte does not form a CP932 character.
+bool Cp932ToWideStrict(std::string_view cp932, std::wstring& wide);
+
+// CP932 to UTF-16 for showing: each byte that does not form a CP932 character
+// becomes one U+FFFD, and the text after it is decoded on.
+std::wstring Cp932ToWideLossy(std::string_view cp932);
+
+// UTF-16 to CP932: a character without a CP932 form becomes "?".
+std::string WideToCp932(std::wstring_view wide);
+
+// UTF-16 to CP932; false when some character has no CP932 form (no
+// look-alike is taken instead).
+bool WideToCp932Strict(std::wstring_view wide, std::string& cp932);
+
+// UTF-16 to UTF-8, and UTF-8 to UTF-16 (false on a malformed UTF-8 text).
+std::string WideToUtf8(std::wstring_view wide);
+bool Utf8ToWide(std::string_view utf8, std::wstring& wide);
