@@ -45,8 +45,10 @@ TEST(MailDate, BlanksAndControlBytesAtTheWindowsEndsAreTrimmed) {
       {"Date:   5 May 2008 09:03:04 +0900", "2008/05/05 09:03:04"},
       {"Date: Mon,\t12 May 2008 15:40:18 +0900", "2008/05/12 15:40:18"},
       {"Date: 5 May 2008 09:03:04\0\x1F"sv, "2008/05/05 09:03:04"},
+      {"Date: Mon, 12 May \t", "May/05/12"},
       // Blanks beyond those the 22-byte window has to spare push the seconds out.
       {"Date: Mon,    12 May 2008 15:40:18 +0900", "2008/05/12 15:40:"},
+      {"Date:    5 May 2008 09:03:04 +0900", "2008/05/05 09:03:0"},
       // Bytes of 0x80 and up are no blanks.
       {"Date: \xA0"
        "5 May 2008 09:03:04 +0900",
@@ -77,6 +79,8 @@ TEST(MailDate, ShortOrStrayHeadersStillGiveAStamp) {
   ExpectStamps({
       {"Date: ", "//"},
       {"Date: Mon, 12 May", "May/05/12"},
+      // Only the first three bytes are looked up; the longer name shifts the time.
+      {"Date: Mon,5 September 2008 09:03:04 +0900", "2008/09/05 09:0"},
       // The first comma anywhere in the line starts the date.
       {"Date: 5 May 2008 09:03:04 +0900 (JST, Tokyo)", "Toky/Tok/o)"},
   });

@@ -104,7 +104,8 @@ TEST(MailReader, RecordsAreOpenedByDateLinesAndAppendedWithAnAmount) {
        Mail(kDate1, "・ご利用金額（円）：1,234\n" + kAbcShop),
        {}},
       {"other notice lines are ignored",
-       Mail(kDate1, "・ご利用ありがとうございます\n" + kAmount1234 + "・ご利用明細：WEB\n"),
+       Mail(kDate1, "・ご利用ありがとうございます\n" + kAmount1234 +
+                        "・ご利用明細：WEB\n・ご利用加算額：ABC SHOP\n・ご利用金利：5円\n"),
        {{kStamp1, "1,234", ""}}},
       {"a merchant name equal to no table entry is kept",
        Mail(kDate1, kAmount1234 + "・ご利用加盟店：abc shop\n"),
@@ -353,6 +354,9 @@ TEST(MailReader, BadInputGivesTheRulesResult) {
       {"an amount of 1 MB is taken whole",
        date1 + amountPrefix + megabyte + yen + "\r\n",
        {{kStamp1, megabyte, ""}}},
+      {"the Shift-JIS yen sign is looked for first",
+       date1 + amountPrefix + "1,234" + yen + "\x1B\x24\x42\x31\x5F\x1B\x28\x42\r\n",
+       {{kStamp1, "1,234", ""}}},
       {"an empty file", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Read(c.bytes), c.expected) << c.what;
