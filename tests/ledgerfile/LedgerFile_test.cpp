@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -320,15 +321,32 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
   }
 }
 
+// What a save changes in a folder: its names, their sizes and change times.
+std::string FolderState(const std::filesystem::path& folder) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    struct stat info {};
+    if (::stat(entry.path().c_str(), &info) != 0) continue;
+    entries.push_back(entry.path().filename().string() + " " + std::to_string(info.st_size) + " " +
+                      std::to_string(info.st_mtim.tv_sec) + "." +
+                      std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string state;
+  for (const std::string& e : entries) state += e + "\n";
+  return state;
+}
+
 TEST(LedgerFile, ASaveKilledHalfWayLeavesTheOldOrTheNewLedgerWhole) {
-  // Two ledgers of several megabytes, so that a kill lands while one is
-  // being written or flushed.
+  // Two ledgers of several megabytes, so that writing and flushing take long
+  // enough for a kill to land in them.
   RandomCells random(7);
   std::vector<Row> rowsA = {kHeaderRow};
   std::vector<Row> rowsB = {kHeaderRow};
-  for (int i = 0; i < 3000; ++i) {
-    rowsA.push_back({random.TimeStamp(), "**", "1,000", "", random.Bytes(1000)});
-    rowsB.push_back({random.TimeStamp(), "", "2,000", "", random.Bytes(1500)});
+  for (int i = 0; i < 4000; ++i) {
+    rowsA.push_back({random.TimeStamp(), "**", "1,000", "", random.Bytes(1500)});
+    rowsB.push_back({random.TimeStamp(), "", "2,000", "", random.Bytes(1000)});
   }
   const TStringGrid grids[2] = {GridOf(rowsA), GridOf(rowsB)};
   LedgerFolder ledger;
@@ -338,10 +356,15 @@ TEST(LedgerFile, ASaveKilledHalfWayLeavesTheOldOrTheNewLedgerWhole) {
     ledgers[i] = ledger.LedgerBytes();
   }
 
-  int current = 1;  // the ledger now in place
-  const int delaysMicroseconds[] = {0, 200, 1000, 3000, 6000, 10000, 20000, 40000, 80000, 160000};
+  // Each kill comes a chosen time after the save first touches the folder,
+  // so that it lands in the writing, the flush or the replace rather than
+  // while the lines are being made.
+  int current = 1;  // the ledger in place
+  const int delaysMicroseconds[] = {0, 50, 150, 400, 1000, 2000, 3500, 5000, 8000, 15000, 50000};
   for (int delay : delaysMicroseconds) {
+    SCOPED_TRACE("kill " + std::to_string(delay) + " us after the first change");
     int next = 1 - current;
+    std::string before = FolderState(ledger.folder.Path());
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -352,18 +375,25 @@ TEST(LedgerFile, ASaveKilledHalfWayLeavesTheOldOrTheNewLedgerWhole) {
       }
       ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delay));
-    ::kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    while (FolderState(ledger.folder.Path()) == before &&
+           (ended = ::waitpid(child, &status, WNOHANG)) == 0) {
+      ::usleep(20);
+    }
+    if (ended == 0) {
+      ::usleep(static_cast<useconds_t>(delay));
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
     std::string bytes = ledger.LedgerBytes();
-    bool whole = bytes == ledgers[0] || bytes == ledgers[1];
-    ASSERT_TRUE(whole) << "after " << delay << " us the file holds " << bytes.size() << " bytes";
+    ASSERT_TRUE(bytes == ledgers[0] || bytes == ledgers[1])
+        << "the file holds " << bytes.size() << " bytes of neither ledger";
     if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0) << delay;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_EQ(bytes, ledgers[next]) << "a finished save left the old ledger";
     }
-    current = bytes == ledgers[next] ? next : current;
+    if (bytes == ledgers[next]) current = next;
   }
 }
 
