@@ -28,6 +28,25 @@ std::string InOutErrorMessage(int errorCode) {
   }
 }
 
+namespace {
+
+bool IsRunTimeCode(int code) {
+  switch (code) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 100:
+    case 101:
+    case 106:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int InOutCodeFromErrno(int err, bool folderExists) {
   switch (err) {
     case ENOENT:
@@ -52,8 +71,16 @@ int InOutCodeFromErrno(int err, bool folderExists) {
 #endif
     case EFBIG:
       return 101;
+    case EBUSY:  // in use by another program: the sharing violation
+      return 32;
+    case EAGAIN:  // locked by another program: the lock violation
+      return 33;
+    case EIO:
+      return kDeviceErrorCode;
     default:
-      return err;
+      // Any other errno is shown by its number, unless that number would read
+      // as one of the run time's own codes.
+      return IsRunTimeCode(err) ? kDeviceErrorCode : err;
   }
 }
 

@@ -20,6 +20,9 @@ class EInOutError : public std::runtime_error {
 // The run time's message for an error code: "File not found", "I/O error 32", ...
 std::string InOutErrorMessage(int errorCode);
 
+// The code of a device error (the system's "I/O device error").
+inline constexpr int kDeviceErrorCode = 1117;
+
 // The run time's code for a failed system call on a path: errno translated to
 // the codes the program's users know from Windows (a missing folder is
 // "Invalid filename", a missing file "File not found", and so on).

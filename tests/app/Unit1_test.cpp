@@ -191,8 +191,8 @@ TEST(Form, AnUnreadableMailStopsTheMailStageAndKeepsTheEntriesBeforeIt) {
     form.FormShow();
     ADD_FAILURE() << "the start-up went on";
   } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode(), EIO);
-    EXPECT_EQ(e.what(), "I/O error " + std::to_string(EIO));
+    EXPECT_EQ(e.ErrorCode(), 1117);
+    EXPECT_STREQ(e.what(), "I/O error 1117");
   }
   const TStringGrid& grid = form.StringGrid1;
   EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{kHeaders[0], "", "2008/05/01 11:00:00", "",
