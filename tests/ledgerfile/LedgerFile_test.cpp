@@ -291,6 +291,16 @@ TEST(LedgerFile, ASaveOverAReadOnlyLedgerFailsAndLeavesItAsItWas) {
   EXPECT_EQ(info.st_mode & 0777, 0444u);
 }
 
+TEST(LedgerFile, ANewLedgerFileGetsTheModeOfAPlainCreate) {
+  LedgerFolder ledger;
+  mode_t saved = ::umask(027);
+  WriteCsv(NewGrid(), ledger.settings, kLedgerFileName);
+  ::umask(saved);
+  struct stat info {};
+  ASSERT_EQ(::stat(ledger.NativeLedgerPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
 TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
   struct Case {
     const char* what;
