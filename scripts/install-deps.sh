@@ -1,0 +1,26 @@
+#!/bin/bash
+# Installs the Debian packages that building, running and testing Dunvel
+# need. Packages already installed are not asked for again, so a second run
+# does not call apt-get at all.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config                # the build
+  libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+  qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
+  libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
