@@ -314,7 +314,8 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
       {"writing", FileOp::Write, ENOSPC, ".tmp", "Disk full"},
       {"flushing to disk", FileOp::Fsync, EDQUOT, ".tmp", "Disk full"},
       {"closing", FileOp::Close, ENOSPC, ".tmp", "Disk full"},
-      {"putting it in place", FileOp::Rename, EBUSY, "Dunvel.csv", "I/O error 16"},
+      {"putting it in place while another program holds the file", FileOp::Rename, EBUSY,
+       "Dunvel.csv", "I/O error 32"},
   };
   for (const Case& c : cases) {
     LedgerFolder ledger;
