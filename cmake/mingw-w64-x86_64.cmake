@@ -7,8 +7,10 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(DUNVEL_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${DUNVEL_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${DUNVEL_MINGW_PREFIX}-g++)
+# The POSIX thread model: GoogleTest needs std::mutex, which the win32 model
+# of this GCC lacks. Its thread library is linked in statically like the rest.
+set(CMAKE_C_COMPILER ${DUNVEL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${DUNVEL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${DUNVEL_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${DUNVEL_MINGW_PREFIX})

@@ -1,13 +1,16 @@
 #include "MailText.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "Encoding.h"
 #include "Ledger.h"
 #include "Settings.h"
 
@@ -17,6 +20,48 @@ std::string CharsetOf(MailForm form) {
   return form == MailForm::ShiftJis ? "CP932" : "ISO-2022-JP";
 }
 
+#ifdef _WIN32
+// Windows has no iconv and no ISO-2022-JP conversion that Wine knows: the
+// Shift-JIS form comes from the program's own encoder, and the ISO-2022-JP
+// form from it, each double-byte character moved to its JIS X 0208 row and
+// cell between the escapes ESC $ B and ESC ( B.
+std::string ShiftJisToIso2022Jp(std::string_view sjis) {
+  std::string out;
+  bool jis = false;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    unsigned char lead = static_cast<unsigned char>(sjis[i]);
+    if (lead < 0x80) {
+      if (jis) out += "\x1B(B";
+      jis = false;
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    if (lead >= 0xA0 && lead <= 0xDF) throw std::runtime_error("text has no ISO-2022-JP form");
+    unsigned char trail = static_cast<unsigned char>(sjis.at(++i));
+    int row = ((lead >= 0xE0 ? lead - 0x40 : lead) - 0x81) * 2 + 0x21;
+    int cell = trail - 0x1F - (trail >= 0x80 ? 1 : 0);
+    if (trail >= 0x9F) {
+      ++row;
+      cell = trail - 0x7E;
+    }
+    // Rows 9 to 15 and those past 84 are outside JIS X 0208.
+    if ((row >= 0x29 && row <= 0x2F) || row > 0x74)
+      throw std::runtime_error("text has no ISO-2022-JP form");
+    if (!jis) out += "\x1B$B";
+    jis = true;
+    out.push_back(static_cast<char>(row));
+    out.push_back(static_cast<char>(cell));
+  }
+  if (jis) out += "\x1B(B";
+  return out;
+}
+
+std::string ConvertFromUtf8(std::string_view utf8, const std::string& charset) {
+  std::string sjis;
+  if (!Utf8ToCp932(utf8, sjis)) throw std::runtime_error("text has no " + charset + " form");
+  return charset == "CP932" ? sjis : ShiftJisToIso2022Jp(sjis);
+}
+#else
 std::string ConvertFromUtf8(std::string_view utf8, const std::string& charset) {
   iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv for " + charset);
@@ -44,6 +89,7 @@ std::string ConvertFromUtf8(std::string_view utf8, const std::string& charset) {
   iconv_close(cd);
   return out;
 }
+#endif
 
 std::string WithCrLf(std::string_view text) {
   std::string out;

@@ -2,19 +2,35 @@
 // content when the test ends.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 
 #include "NativePath.h"
 
+// Creates a folder of a name no other holds.
+inline std::filesystem::path MakeTempFolder() {
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+  // No mkdtemp here: the process's id and a counter, the first name that is free.
+  std::wstring stem = L"dunvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  for (unsigned n = 0;; ++n)
+    if (std::filesystem::create_directory(base / (stem + std::to_wstring(n))))
+      return base / (stem + std::to_wstring(n));
+#else
+  std::string pattern = (base / "dunvel-test-XXXXXX").string();
+  return ::mkdtemp(pattern.data());
+#endif
+}
+
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dunvel-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
+  TempFolder() : path_(MakeTempFolder()) {}
   ~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
