@@ -1,6 +1,7 @@
 // A profile (INI) file: "[section]" lines, then "key=value" lines. The file is
-// read once into memory and queried by section and key, giving what the
-// Windows profile reader gives, byte for byte:
+// read once and indexed in one pass (the first line of every key of the first
+// section of every name); a value is then found by section and key in
+// constant time, as the Windows profile reader gives it, byte for byte:
 // - lines end at CR LF, LF or CR; blanks (space, TAB, VT, FF) around a line,
 //   a key and a value are removed; a line whose first byte is ";" is a comment;
 // - section and key names match without case (ASCII letters only; the bytes
@@ -17,53 +18,63 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The longest value the reader returns, in bytes.
 inline constexpr std::size_t kMaxProfileValueBytes = 2047;
 
-// The lines of one section of a profile. It views the bytes of the
-// ProfileFile it came from and is valid as long as that object is.
-class ProfileSection {
+class ProfileFile {
  public:
-  ProfileSection() = default;  // a missing section: every key gives its default
-  explicit ProfileSection(std::string_view body) : body_(body) {}
+  ProfileFile() = default;  // a missing file: every key gives its default
+  explicit ProfileFile(std::string bytes);
 
-  // The value of the first line of key, or defaultValue (with its trailing
-  // blanks removed) when the section has no such key.
-  std::string ReadString(std::string_view key, std::string_view defaultValue) const;
+  // The value of key in the first section named section, or defaultValue
+  // (with its trailing spaces removed) when there is no such key.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
 
   // The value as an integer: a text longer than two bytes that begins with
   // "0x" or "0X" is read as "$" and the rest; then TryStrToInt. A missing key
   // or a text that does not convert whole gives defaultValue.
-  int32_t ReadInteger(std::string_view key, int32_t defaultValue) const;
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
  private:
-  // The raw value (blanks removed, quotes kept) of the first line of key.
-  bool FindValue(std::string_view key, std::string_view& value) const;
+  // The name of the first section of that name, as a position in bytes_.
+  struct SectionName {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+  };
+  // A slot of the section table. Slots keep the low bits of the name's hash,
+  // so that growing the table and passing other names read no file bytes.
+  struct SectionSlot {
+    uint32_t index = 0;  // the section's index in sections_ + 1; 0 marks a free slot
+    uint32_t hash = 0;
+  };
+  // A slot of the key table: the first line of a key in a section.
+  struct KeySlot {
+    uint64_t line = 0;  // the line's position in bytes_ + 1; 0 marks a free slot
+    uint32_t section = 0;
+    uint32_t hash = 0;  // of the section and the key
+  };
 
-  std::string_view body_;  // the lines after the section's header, up to the next header
-};
+  void IndexLines();
+  // Adds the first section of a name; false when its index would not fit a slot.
+  bool AddSection(std::string_view name, uint32_t hash);
+  void AddKeyLine(uint32_t section, std::size_t lineBegin, std::string_view key);
+  // The section's index in sections_, or npos.
+  std::size_t FindSection(std::string_view name, uint32_t hash) const;
+  // The slot holding key of the section, or the free slot where it belongs.
+  const KeySlot& FindKeySlot(uint32_t section, std::string_view key, uint32_t hash) const;
+  std::string_view NameOf(const SectionName& section) const;
+  std::string_view KeyOfLine(std::size_t lineBegin) const;
+  std::string_view ValueOfLine(std::size_t lineBegin) const;
 
-class ProfileFile {
- public:
-  ProfileFile() = default;  // a missing file: every key gives its default
-  explicit ProfileFile(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  // The first section named name; an empty section when there is none. Each
-  // call walks the file's lines up to that section, so a caller reading
-  // several keys of one section asks for the section once.
-  ProfileSection Section(std::string_view name) const;
-
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const {
-    return Section(section).ReadString(key, defaultValue);
-  }
-  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
-    return Section(section).ReadInteger(key, defaultValue);
-  }
-
- private:
-  std::string bytes_;  // the whole file
+  // Positions rather than views, so that a moved object keeps them.
+  std::string bytes_;                      // the whole file
+  std::vector<SectionName> sections_;      // in the order of the file
+  std::vector<SectionSlot> sectionSlots_;  // open addressing by the name
+  std::vector<KeySlot> keySlots_;          // open addressing by the section and the key
+  std::size_t keyCount_ = 0;
 };
 
 // Reads the profile file at a byte-text path. A file that does not exist, or

@@ -16,9 +16,9 @@ constexpr std::size_t kMaxDisplayNameBytes = 255;
 // Fills the merchant table from the "StoreName" keys "0" to "20": each value
 // is split at its first TAB into the name as the mails give it and the name
 // shown instead; a value without a TAB leaves both empty.
-void ReadStoreNames(const ProfileSection& section, TSettings& settings) {
+void ReadStoreNames(const ProfileFile& settingsFile, TSettings& settings) {
   for (int i = 0; i < kStoreNameCount; ++i) {
-    std::string value = section.ReadString(std::to_string(i), "");
+    std::string value = settingsFile.ReadString("StoreName", std::to_string(i), "");
     std::size_t tab = value.find('\t');
     if (tab == std::string::npos) {
       settings.StoreMailNames[i].clear();
@@ -46,21 +46,20 @@ void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid
 
   settings.NumberOfRow = settingsFile.ReadInteger("Position", "NumberOfRow", 15);
 
-  const ProfileSection fileSearch = settingsFile.Section("FileSearch");
-  std::string mailPath = fileSearch.ReadString("TovanMailPath", "");
+  std::string mailPath = settingsFile.ReadString("FileSearch", "TovanMailPath", "");
 
-  const ProfileSection lastBalance = settingsFile.Section("LastBalance");
-  std::string balance = lastBalance.ReadString("LastBalance", "");
-  grid.SetCell(kDateCol, kAnchorRow, lastBalance.ReadString("LastBalanceDate", ""));
+  std::string balance = settingsFile.ReadString("LastBalance", "LastBalance", "");
+  std::string balanceDate = settingsFile.ReadString("LastBalance", "LastBalanceDate", "");
+  grid.SetCell(kDateCol, kAnchorRow, balanceDate);
   grid.SetCell(kBalanceCol, kAnchorRow, balance);
 
   // The separator is appended even to a path that ends in one: the mail
   // search then runs in the same folder all the same.
   settings.MailDir = mailPath.empty() ? settings.AppDir : mailPath + "\\";
-  settings.MailExt = fileSearch.ReadString("MailFileExtension", ".txt");
+  settings.MailExt = settingsFile.ReadString("FileSearch", "MailFileExtension", ".txt");
 
   settings.DocumentsDir = GetDocumentsDir();
   settings.CsvDir = settingsFile.ReadString("SaveDir", "CsvSaveDir", settings.DocumentsDir);
 
-  ReadStoreNames(settingsFile.Section("StoreName"), settings);
+  ReadStoreNames(settingsFile, settings);
 }

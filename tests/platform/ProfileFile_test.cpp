@@ -205,13 +205,27 @@ TEST(ProfileFile, ReadsIntegersAsTheRunTimeConvertsThem) {
   }
 }
 
-TEST(ProfileFile, SectionReadsSeveralKeysOfOneSection) {
-  ProfileFile profile("[A]\r\nx=1\r\n[B]\r\nx=2\r\ny=0x10\r\n");
-  ProfileSection b = profile.Section("b");
-  EXPECT_EQ(b.ReadString("x", "d"), "2");
-  EXPECT_EQ(b.ReadInteger("y", 0), 16);
-  EXPECT_EQ(b.ReadString("z", "d"), "d");
-  EXPECT_EQ(profile.Section("C").ReadString("x", "d"), "d");
+TEST(ProfileFile, KeepsItsValuesWhenMoved) {
+  ProfileFile small("[S]\nk=v");  // short enough to live inside the string object
+  ProfileFile moved = std::move(small);
+  EXPECT_EQ(moved.ReadString("s", "K", "d"), "v");
+}
+
+// Many sections and keys, so that the index grows many times over.
+TEST(ProfileFile, FindsEveryKeyOfManySections) {
+  std::string file;
+  for (int s = 0; s < 300; ++s) {
+    file += "[Section" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 50; ++k)
+      file += "Key" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\r\n";
+  }
+  ProfileFile profile(file);
+  for (int s = 0; s < 300; ++s)
+    for (int k = 0; k < 50; ++k)
+      ASSERT_EQ(profile.ReadString("section" + std::to_string(s), "KEY" + std::to_string(k), "d"),
+                std::to_string(s * 100 + k));
+  EXPECT_EQ(profile.ReadString("Section300", "Key0", "d"), "d");
+  EXPECT_EQ(profile.ReadString("Section0", "Key50", "d"), "d");
 }
 
 // Bad input: the values the rules give, found in one pass over the file.
