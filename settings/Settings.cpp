@@ -53,8 +53,8 @@ void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid
   grid.SetCell(kDateCol, kAnchorRow, balanceDate);
   grid.SetCell(kBalanceCol, kAnchorRow, balance);
 
-  // The separator is appended even to a path that ends in one: the mail
-  // search then runs in the same folder all the same.
+  // Appended even to a value that already ends in "\": a doubled separator
+  // still names the same folder.
   settings.MailDir = mailPath.empty() ? settings.AppDir : mailPath + "\\";
   settings.MailExt = settingsFile.ReadString("FileSearch", "MailFileExtension", ".txt");
 
