@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Cp932Wide.h"
+#include "FileName.h"
 #include "Settings.h"
 
 namespace {
@@ -38,6 +39,8 @@ std::string GetDocumentsDir() {
   wchar_t path[MAX_PATH] = {};
   if (!SHGetPathFromIDListW(documents.Get(), path)) return "Error!";
   std::string bytes = WideToCp932(path);
+  // Wine ends the folder in "\", Windows does not; a drive's root keeps it.
+  while (bytes.size() > 3 && LastDelimiter("\\", bytes) == bytes.size() - 1) bytes.pop_back();
   if (bytes.empty() || bytes.size() > kMaxDocumentsDirBytes) return "Error!";
   return bytes;
 }

@@ -1,0 +1,153 @@
+// The file layer on Windows: bytes, sharing with other programs, the
+// system's error codes, the atomic replace and CP932 names.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "InOutError.h"
+#include "TextFile.h"
+#include "WinFolder.h"
+
+namespace {
+
+// The message of the EInOutError a call raises, or "no error".
+std::string ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EInOutError& e) {
+    return std::to_string(e.ErrorCode()) + " " + e.what();
+  }
+  return "no error";
+}
+
+TEST(WinTextFile, WritesAndReadsBackEveryByte) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\data.csv";
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  AppendLine(bytes, "line");
+  WriteFileBytes(path, bytes);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  WriteFileBytes(path, "short");
+  EXPECT_EQ(ReadFileBytes(path), "short") << "an existing file is emptied first";
+  EXPECT_TRUE(PlainFileExists(path));
+  EXPECT_FALSE(PlainFileExists(folder.Bytes()));
+  EXPECT_FALSE(PlainFileExists(folder.Bytes() + "\\missing.csv"));
+}
+
+TEST(WinTextFile, FailuresCarryTheSystemsErrorCodes) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "sub");
+  const std::string base = folder.Bytes();
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"read a missing file", [&] { ReadFileBytes(base + "\\none.txt"); }, "2 File not found"},
+      {"read in a missing folder", [&] { ReadFileBytes(base + "\\no\\none.txt"); },
+       "3 Invalid filename"},
+      {"read a folder", [&] { ReadFileBytes(base + "\\sub"); }, "5 File access denied"},
+      {"create in a missing folder", [&] { WriteFileBytes(base + "\\no\\x.csv", "x"); },
+       "3 Invalid filename"},
+      {"create over a folder", [&] { WriteFileBytes(base + "\\sub", "x"); },
+       "5 File access denied"},
+      {"replace in a missing folder", [&] { ReplaceFileBytes(base + "\\no\\x.csv", "x"); },
+       "3 Invalid filename"},
+      {"replace in the relative folder Error!",
+       [&] { ReplaceFileBytes("Error!\\Dunvel.csv", "x"); }, "3 Invalid filename"},
+      {"replace a folder", [&] { ReplaceFileBytes(base + "\\sub", "x"); }, "5 File access denied"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.call), c.error) << c.what;
+}
+
+TEST(WinTextFile, ReadingSharesWithReadersAndIsRefusedWhileAnotherProgramWrites) {
+  TempFolder folder;
+  std::filesystem::path native = folder.Path() / "mail.txt";
+  std::string path = folder.Bytes() + "\\mail.txt";
+  WriteNativeFile(native, "Date: x\r\n");
+  {
+    HeldFile reader(native, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(ReadFileBytes(path), "Date: x\r\n") << "another reader does not stand in the way";
+  }
+  {
+    HeldFile writer(native, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { ReadFileBytes(path); }), "32 I/O error 32");
+  }
+  {
+    HeldFile exclusive(native, GENERIC_READ, 0);
+    ASSERT_TRUE(exclusive.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { ReadFileBytes(path); }), "32 I/O error 32");
+    EXPECT_EQ(ErrorOf([&] { WriteFileBytes(path, "x"); }), "32 I/O error 32");
+  }
+  EXPECT_EQ(ReadFileBytes(path), "Date: x\r\n");
+}
+
+TEST(WinTextFile, ReplacePutsTheNewBytesInPlaceAndLeavesNoTemporaryFile) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\Dunvel.csv";
+  ReplaceFileBytes(path, "first");
+  EXPECT_EQ(ReadFileBytes(path), "first");
+  std::filesystem::path native = folder.Path() / "Dunvel.csv";
+  ASSERT_TRUE(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ReplaceFileBytes(path, "second");
+  EXPECT_EQ(ReadFileBytes(path), "second");
+  EXPECT_EQ(GetFileAttributesW(native.c_str()) & FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN)
+      << "the replaced file's attributes carry over";
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
+}
+
+TEST(WinTextFile, ReplaceLeavesAReadOnlyLedgerAsItWas) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\Dunvel.csv";
+  std::filesystem::path native = folder.Path() / "Dunvel.csv";
+  WriteFileBytes(path, "old");
+  ASSERT_TRUE(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(ErrorOf([&] { ReplaceFileBytes(path, "new"); }), "5 File access denied");
+  EXPECT_EQ(ReadFileBytes(path), "old");
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
+  SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WinTextFile, ReplaceOfALedgerHeldOpenWithoutSharingFailsAndKeepsIt) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\Dunvel.csv";
+  std::filesystem::path native = folder.Path() / "Dunvel.csv";
+  WriteFileBytes(path, "old");
+  {
+    // A spreadsheet that has the ledger open lets others read it, nothing more.
+    HeldFile spreadsheet(native, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(spreadsheet.IsOpen());
+    std::string error = ErrorOf([&] { ReplaceFileBytes(path, "new"); });
+    EXPECT_TRUE(error == "5 File access denied" || error == "32 I/O error 32") << error;
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old");
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
+}
+
+TEST(WinTextFile, ByteTextPathsAreCp932WhateverTheSystemCodePage) {
+  TempFolder folder;
+  // "表示.csv": the trail byte of 表 is 0x5C, the byte of "\".
+  std::string path = folder.Bytes() + "\\\x95\x5c\x8e\xa6.csv";
+  WriteFileBytes(path, "x");
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"\u8868\u793a.csv"});
+  EXPECT_EQ(ReadFileBytes(path), "x");
+  ReplaceFileBytes(path, "y");
+  EXPECT_EQ(ReadFileBytes(path), "y");
+}
+
+TEST(WinTextFile, PathsAreCutAt259Bytes) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\";
+  path += std::string(259 - path.size() - 4, 'n') + ".csv";
+  ASSERT_EQ(path.size(), 259u);
+  WriteFileBytes(path + "-beyond-the-cut", "cut");
+  EXPECT_EQ(ReadFileBytes(path), "cut");
+  EXPECT_EQ(NativeNames(folder.Path()).size(), 1u);
+}
+
+}  // namespace
