@@ -42,8 +42,13 @@ export DISPLAY=":$(head -n1 "$work/display")"
 ./Dunvel &
 app_pid=$!
 window=$("$xwindow" find "Dunvel残高表" 30)
-sleep 1  # the first paint
-import -window "$window" "$screenshot"
+# Screenshots until the first paint has come: the header differs from the blank area.
+pixel() { convert "$screenshot" -format "%[pixel:p{$1,$2}]" info:; }
+for _ in $(seq 20); do
+  sleep 0.5
+  import -window "$window" "$screenshot"
+  [[ $(pixel 90 5) != "$(pixel 900 400)" ]] && break
+done
 "$xwindow" close "$window"
 
 status=

@@ -48,18 +48,23 @@ export DISPLAY=":$(head -n1 "$work/display")"
 app_pid=$!
 
 window=$("$xwindow" find "Dunvel残高表" 30) || fail "the window did not appear: $(cat "$work/app.log")"
-sleep 1  # the first paint
 
 # What the window shows, sampled at points of the grid (window coordinates;
 # the grid has a one-pixel frame, cells are followed by a one-pixel line).
-import -window "$window" "$output/first_start.png"
-pixel() { convert "$output/first_start.png" -format "%[pixel:p{$1,$2}]" info:; }
-header=$(pixel 90 5)           # row 0, column 0 (fixed), left of its text
-anchor_date=$(pixel 90 40)     # row 1, column 0 (fixed)
-below_anchor=$(pixel 90 65)    # where row 2 would be: blank, the ledger has no entry
-check_cell=$(pixel 152 37)     # row 1, column 1, inside the focus frame
+# Screenshots are taken until the first paint has come, for up to ten seconds.
+shot=$output/first_start.png
+pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
+for _ in $(seq 20); do
+  import -window "$window" "$shot"
+  header=$(pixel 90 5)         # row 0, column 0 (fixed), left of its text
+  anchor_date=$(pixel 90 40)   # row 1, column 0 (fixed)
+  below_anchor=$(pixel 90 65)  # where row 2 would be: blank, the ledger has no entry
+  check_cell=$(pixel 152 37)   # row 1, column 1, inside the focus frame
+  [[ $header != "$below_anchor" ]] && break
+  sleep 0.5
+done
+[[ $header != "$below_anchor" ]] || fail "the header row is not painted (or a row shows below the anchor row)"
 [[ $header == "$anchor_date" ]] || fail "row 1 is not the first row under the header ($header / $anchor_date)"
-[[ $below_anchor != "$header" ]] || fail "a row shows below the anchor row"
 [[ $check_cell == "$below_anchor" ]] || fail "the check cell of row 1 is not an empty cell ($check_cell)"
 
 # Cell (1,1): column 0 is 130 pixels wide, column 1 is 30; rows are 24 high.
