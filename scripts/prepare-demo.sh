@@ -22,7 +22,8 @@ demo_bytes=$(to_cp932 "$demo")
 ini=$demo/Dunvel.ini
 if [[ -f $examples/Dunvel.ini ]]; then
   # Every CsvSaveDir of the example is replaced by the demo folder.
-  LC_ALL=C awk -v examples="$examples_bytes" -v demo="$demo_bytes" '
+  # The paths go in through the environment: awk -v would undo backslashes.
+  EXAMPLES_BYTES=$examples_bytes DEMO_BYTES=$demo_bytes LC_ALL=C awk '
     # Replaces every placeholder, taking the path as plain bytes.
     function expand(text,    at, out) {
       out = ""
@@ -32,7 +33,7 @@ if [[ -f $examples/Dunvel.ini ]]; then
       }
       return out text
     }
-    BEGIN { eol = "\r\n"; done = 0 }
+    BEGIN { eol = "\r\n"; done = 0; examples = ENVIRON["EXAMPLES_BYTES"]; demo = ENVIRON["DEMO_BYTES"] }
     {
       line = $0; sub(/\r$/, "", line)
       line = expand(line)
