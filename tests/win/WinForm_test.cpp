@@ -1,0 +1,175 @@
+// The form's start-up sequence and close action on Windows, with real files
+// in a program folder and other programs holding them open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InOutError.h"
+#include "MailText.h"
+#include "TextFile.h"
+#include "Unit1.h"
+#include "WinFolder.h"
+
+namespace {
+
+// A program folder holding Dunvel.exe's settings file, a mail folder whose
+// name is Japanese ("メール", whose first trail byte is 0x5B) and a ledger folder.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::filesystem::create_directories(root_.Path() / L"\u30e1\u30fc\u30eb");
+    std::filesystem::create_directories(root_.Path() / L"ledger");
+  }
+
+  std::string ProgramPath() const { return root_.Bytes() + "\\Dunvel.exe"; }
+  std::string LedgerPath() const { return root_.Bytes() + "\\ledger\\Dunvel.csv"; }
+  std::filesystem::path NativeLedgerPath() const { return root_.Path() / L"ledger\\Dunvel.csv"; }
+  std::filesystem::path MailPath(const std::wstring& name) const {
+    return root_.Path() / L"\u30e1\u30fc\u30eb" / name;
+  }
+
+  // The settings file, with the mail folder and the ledger folder set; extra
+  // lines go to the end.
+  void WriteSettings(const std::string& ledgerFolder, const std::string& extra = "") const {
+    WriteNativeFile(root_.Path() / L"Dunvel.ini",
+                    "[FileSearch]\r\nTovanMailPath=" + root_.Bytes() +
+                        "\\\x83\x81\x81\x5b\x83\x8b\r\n[SaveDir]\r\nCsvSaveDir=" + ledgerFolder +
+                        "\r\n" + extra);
+  }
+  void WriteSettings() const { WriteSettings(LedgerFolder()); }
+  std::string LedgerFolder() const { return root_.Bytes() + "\\ledger"; }
+
+ private:
+  TempFolder root_;
+};
+
+// A notification mail in the given form, from readable text.
+std::string Mail(const std::string& date, const std::string& amount, const std::string& merchant,
+                 MailForm form = MailForm::ShiftJis) {
+  return EncodeMail("Date: " + date + "\n\xe3\x83\xbb\xe3\x81\x94\xe5\x88\xa9\xe7\x94\xa8" +
+                        "\xe9\x87\x91\xe9\xa1\x8d\xef\xbc\x88\xe7\xa8\x8e\xe8\xbe\xbc\xef\xbc\x89" +
+                        "\xef\xbc\x9a" + amount + "\xe5\x86\x86\n" +
+                        "\xe3\x83\xbb\xe3\x81\x94\xe5\x88\xa9\xe7\x94\xa8\xe5\x8a\xa0\xe7\x9b\x9f" +
+                        "\xe5\xba\x97\xef\xbc\x9a" + merchant + "\n",
+                    form);
+}
+
+std::vector<std::string> Column(const TStringGrid& grid, int col) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid.RowCount(); ++r) texts.emplace_back(grid.Cell(col, r));
+  return texts;
+}
+
+// The message of the EInOutError a call raises, or "no error".
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+const std::string kHeaderLine =
+    "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,\x97\x61\x8b\xe0\x8e\x63\x8d\x82,"
+    "\x89\xc1\x96\xbf\x93\x58\x96\xbc,";
+
+TEST(WinForm, StartUpTogglesAndCloseWriteTheLedgerAndTheNextStartReadsItBack) {
+  ProgramFolder folder;
+  folder.WriteSettings(folder.LedgerFolder(),
+                       "[LastBalance]\r\nLastBalance=100,000\r\nLastBalanceDate=2008/05/01\r\n");
+  WriteNativeFile(
+      folder.NativeLedgerPath(),
+      kHeaderLine + "\r\n2008/05/01,,,\"90,000\",,\r\n2008/05/02 08:00:00,**,500,,Saved,\r\n");
+  WriteNativeFile(folder.MailPath(L"b.txt"),
+                  Mail("Mon, 12 May 2008 15:40:18 +0900", "1,234", "ABC SHOP"));
+  WriteNativeFile(folder.MailPath(L"a.txt"), Mail("Sat, 3 May 2008 09:00:00 +0900", "2,000",
+                                                  "TOVAN MART", MailForm::Iso2022Jp));
+  {
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    EXPECT_EQ(Column(form.StringGrid1, 0),
+              (std::vector<std::string>{"\x93\xfa\x8e\x9e", "2008/05/01", "2008/05/02 08:00:00",
+                                        "2008/05/03 09:00:00", "2008/05/12 15:40:18"}));
+    form.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 4}});
+    form.FormClose();
+  }
+  const std::string written = ReadFileBytes(folder.LedgerPath());
+  // The anchor comes from the settings; the saved anchor line is skipped.
+  EXPECT_EQ(written, kHeaderLine +
+                         "\r\n2008/05/01,,,\"100,000\",,\r\n"
+                         "2008/05/02 08:00:00,**,500,\"99,500\",Saved,\r\n"
+                         "2008/05/03 09:00:00,,\"2,000\",\"97,500\",TOVAN MART,\r\n"
+                         "2008/05/12 15:40:18,**,\"1,234\",\"96,266\",ABC SHOP,\r\n");
+
+  TForm1 again(folder.ProgramPath());
+  again.FormShow();
+  EXPECT_EQ(again.StringGrid1.RowCount(), 5) << "the mails read again add nothing";
+  again.FormClose();
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), written);
+}
+
+TEST(WinForm, AMailHeldOpenForWritingStopsTheStartUpWithError32) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  WriteNativeFile(folder.MailPath(L"a.txt"), Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
+  WriteNativeFile(folder.MailPath(L"b.txt"), Mail("Thu, 1 May 2008 09:00:00 +0900", "2", "t"));
+  TForm1 form(folder.ProgramPath());
+  {
+    // The mail program is still saving b.txt.
+    HeldFile writer(folder.MailPath(L"b.txt"), GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { form.FormShow(); }), "I/O error 32");
+  }
+  EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+  EXPECT_EQ(Column(form.StringGrid1, 0)[2], "2008/05/01 11:00:00");
+  EXPECT_EQ(form.StringGrid1.Cell(3, 2), "") << "no balance computed after the failing stage";
+  form.FormClose();
+  EXPECT_NE(ReadFileBytes(folder.LedgerPath()).find("2008/05/01 11:00:00"), std::string::npos)
+      << "with no saved ledger to lose, the close saves what the grid holds";
+}
+
+TEST(WinForm, ALedgerHeldOpenForWritingIsNeverReplacedByAGridThatDidNotLoadIt) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  const std::string saved = kHeaderLine + "\r\n,,,,,\r\n2008/05/02 08:00:00,**,500,,Saved,\r\n";
+  WriteNativeFile(folder.NativeLedgerPath(), saved);
+  TForm1 form(folder.ProgramPath());
+  {
+    HeldFile writer(folder.NativeLedgerPath(), GENERIC_WRITE, FILE_SHARE_READ);
+    ASSERT_TRUE(writer.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { form.FormShow(); }), "I/O error 32");
+  }
+  form.FormClose();
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), saved);
+}
+
+TEST(WinForm, AReadOnlyLedgerFailsEveryCloseUntilItIsWritableAgain) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  const std::string saved = kHeaderLine + "\r\n,,,,,\r\n";
+  WriteNativeFile(folder.NativeLedgerPath(), saved);
+  ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_READONLY));
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  form.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 1}});
+  EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "File access denied");
+  EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "File access denied");
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), saved);
+  ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "no error");
+  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), kHeaderLine + "\r\n,**,,,,\r\n");
+}
+
+TEST(WinForm, AMissingLedgerFolderShowsAsInvalidFilenameAtClose) {
+  ProgramFolder folder;
+  folder.WriteSettings(folder.ProgramPath() + "-missing");
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "Invalid filename");
+  EXPECT_EQ(ErrorBoxText("Invalid filename"), "Invalid filename.");
+}
+
+}  // namespace
