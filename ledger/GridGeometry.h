@@ -1,10 +1,10 @@
-// Where the ledger grid's cells lie in the widget: which cell is under a
-// point, which rows and columns the viewport shows, and how far the user may
-// scroll. Every cell is followed by a one-pixel grid line to its right and
-// below it. The fixed row and column always stay in place; the scrolling
-// area starts at the view's top row and left column. The widths, the row
-// height and the scroll position come from TGridView, so this holds no state
-// of its own and knows nothing of any toolkit.
+// Where the ledger grid's cells lie in a front end's grid window: which cell
+// is under a point, which rows and columns the viewport shows, and how far
+// the user may scroll. Every cell is followed by a one-pixel grid line to its
+// right and below it. The fixed row and column always stay in place; the
+// scrolling area starts at the view's top row and left column. The widths,
+// the row height and the scroll position come from TGridView, so this holds
+// no state of its own and knows nothing of any toolkit.
 #pragma once
 
 #include <optional>
