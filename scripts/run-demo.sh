@@ -8,6 +8,7 @@
 # usage: scripts/run-demo.sh BUILD-FOLDER
 set -euo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 demo=$build/demo
 cd "$demo"
@@ -19,50 +20,28 @@ fi
 xwindow=$build/tests/e2e/dunvel_xwindow
 screenshot=$demo/screenshot.png
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-demo-XXXXXX")
-xvfb_pid=
+source "$here/virtual-display.sh"
 app_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_virtual_display
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "No display: running the program on a virtual display."
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_virtual_display "$work"
 
-./Dunvel &
+./Dunvel >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$("$xwindow" find "Dunvel残高表" 30)
-# Screenshots until the first paint has come: the header differs from the blank area.
-pixel() { convert "$screenshot" -format "%[pixel:p{$1,$2}]" info:; }
-for _ in $(seq 20); do
-  sleep 0.5
-  import -window "$window" "$screenshot"
-  [[ $(pixel 90 5) != "$(pixel 900 400)" ]] && break
-done
+screenshot_when_painted "$work/app.log" "$window" "$screenshot" 900 400
 "$xwindow" close "$window"
 
-status=
-for _ in $(seq 200); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    status=0
-    wait "$app_pid" || status=$?
-    break
-  fi
-  sleep 0.1
-done
+wait_for_exit "$app_pid" || { echo "the program did not end after the close request" >&2; exit 1; }
 app_pid=
-[[ -n $status ]] || { echo "the program did not end after the close request" >&2; exit 1; }
 
 echo "Screenshot:  $screenshot"
 echo "Ledger file: $demo/Dunvel.csv"
-exit "$status"
+exit "$exit_status"

@@ -14,11 +14,11 @@ output=$3
 mkdir -p "$output"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-e2e-XXXXXX")
-xvfb_pid=
+source "$(dirname "$0")/../../scripts/virtual-display.sh"
 app_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_virtual_display
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -33,16 +33,7 @@ mkdir -p "$work/app" "$work/home"
 cp "$program" "$work/app/Dunvel"
 printf '[SaveDir]\r\nCsvSaveDir=%s\r\n' "$work" >"$work/app/Dunvel.ini"
 
-# A display of our own: Xvfb picks a free number and writes it when ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_virtual_display "$work" || fail "no virtual display"
 
 (cd "$work/app" && HOME="$work/home" QT_QPA_PLATFORM=xcb exec ./Dunvel) >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -51,19 +42,15 @@ window=$("$xwindow" find "Dunvel残高表" 30) || fail "the window did not appea
 
 # What the window shows, sampled at points of the grid (window coordinates;
 # the grid has a one-pixel frame, cells are followed by a one-pixel line).
-# Screenshots are taken until the first paint has come, for up to ten seconds.
 shot=$output/first_start.png
 pixel() { convert "$shot" -format "%[pixel:p{$1,$2}]" info:; }
-for _ in $(seq 20); do
-  import -window "$window" "$shot"
-  header=$(pixel 90 5)         # row 0, column 0 (fixed), left of its text
-  anchor_date=$(pixel 90 40)   # row 1, column 0 (fixed)
-  below_anchor=$(pixel 90 65)  # where row 2 would be: blank, the ledger has no entry
-  check_cell=$(pixel 152 37)   # row 1, column 1, inside the focus frame
-  [[ $header != "$below_anchor" ]] && break
-  sleep 0.5
-done
-[[ $header != "$below_anchor" ]] || fail "the header row is not painted (or a row shows below the anchor row)"
+# Row 2 would be at 90,65: blank, since the ledger has no entry.
+screenshot_when_painted "$work/app.log" "$window" "$shot" 90 65 ||
+  fail "the header row is not painted (or a row shows below the anchor row)"
+header=$(pixel 90 5)         # row 0, column 0 (fixed), left of its text
+anchor_date=$(pixel 90 40)   # row 1, column 0 (fixed)
+below_anchor=$(pixel 90 65)  # where row 2 would be
+check_cell=$(pixel 152 37)   # row 1, column 1, inside the focus frame
 [[ $header == "$anchor_date" ]] || fail "row 1 is not the first row under the header ($header / $anchor_date)"
 [[ $check_cell == "$below_anchor" ]] || fail "the check cell of row 1 is not an empty cell ($check_cell)"
 
@@ -72,19 +59,9 @@ xdotool mousemove --window "$window" 146 37 click 1
 sleep 0.5
 
 "$xwindow" close "$window" || fail "the close request could not be sent"
-status=
-for _ in $(seq 200); do
-  if ! kill -0 "$app_pid" 2>/dev/null; then
-    status=0
-    wait "$app_pid" || status=$?
-    break
-  fi
-  sleep 0.1
-done
-app_pid_left=$app_pid
+wait_for_exit "$app_pid" || fail "the program did not end after the close request"
 app_pid=
-[[ -n $status ]] || { kill "$app_pid_left"; fail "the program did not end after the close request"; }
-[[ $status == 0 ]] || fail "the program ended with exit code $status: $(cat "$work/app.log")"
+[[ $exit_status == 0 ]] || fail "the program ended with exit code $exit_status: $(cat "$work/app.log")"
 
 # The header texts in CP932, each followed by a comma, then the anchor row.
 expected="$work/expected.csv"

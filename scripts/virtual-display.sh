@@ -1,0 +1,57 @@
+# Shell functions for running the program on a virtual display, shared by the
+# demo and the end-to-end tests. Source it; the caller sets up its own trap
+# that calls stop_virtual_display.
+
+# Starts Xvfb on a free display number and exports DISPLAY. $1: a scratch folder.
+start_virtual_display() {
+  local scratch=$1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $scratch/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s $scratch/display ]]; then
+    echo "Xvfb did not start: $(cat "$scratch/xvfb.log")" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$scratch/display")"
+}
+
+stop_virtual_display() {
+  [[ -n ${xvfb_pid:-} ]] && kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+}
+
+# Waits up to twenty seconds for the process $1 to end and sets exit_status
+# to its exit code; fails if it is still running then. (Not to be called in a
+# subshell: only the shell that started the process can wait for it.)
+wait_for_exit() {
+  local pid=$1
+  exit_status=
+  for _ in $(seq 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      exit_status=0
+      wait "$pid" || exit_status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Takes screenshots of window $2 into file $3 until the first paint has come
+# (the header row differs from the blank area at $4,$5), for up to ten seconds.
+# $1: the program's scratch log, shown when nothing is painted.
+screenshot_when_painted() {
+  local log=$1 window=$2 shot=$3 x=$4 y=$5
+  for _ in $(seq 20); do
+    import -window "$window" "$shot"
+    [[ $(convert "$shot" -format "%[pixel:p{90,5}]" info:) != \
+       $(convert "$shot" -format "%[pixel:p{$x,$y}]" info:) ]] && return 0
+    sleep 0.5
+  done
+  echo "the window was not painted: $(cat "$log")" >&2
+  return 1
+}
