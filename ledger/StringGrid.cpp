@@ -1,11 +1,19 @@
 #include "StringGrid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
 namespace {
+
+// The store grows by blocks of this size; a longer row gets a block of its own.
+constexpr size_t kBlockBytes = size_t{1} << 20;
+// Room left after a row whenever it is stored, so that a cell that grows a
+// little later (a balance, a check mark) is written in place.
+constexpr size_t kRowSlack = 16;
 
 // A packed row: for each cell, its length as a base-128 varint, then its bytes.
 // Cells beyond the last stored one are empty.
@@ -50,9 +58,10 @@ int CountCells(std::string_view packed) {
   return cells;
 }
 
-void TruncateCells(std::string& packed, int cols) {
+// The bytes of the first cols cells.
+size_t TruncatedSize(std::string_view packed, int cols) {
   size_t prefix = 0, begin = 0, length = 0;
-  if (LocateCell(packed, cols, prefix, begin, length)) packed.resize(prefix);
+  return LocateCell(packed, cols, prefix, begin, length) ? prefix : packed.size();
 }
 
 size_t HashText(std::string_view text) {
@@ -63,17 +72,89 @@ size_t HashText(std::string_view text) {
 
 TStringGrid::TStringGrid() : rows_(kInitialRowCount) {}
 
+std::string_view TStringGrid::Packed(int row) const {
+  const TRowRef& ref = rows_[static_cast<size_t>(row)];
+  if (ref.Size == 0) return {};
+  return std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
+}
+
+TStringGrid::TRowRef TStringGrid::AppendToStore(std::string_view packed) {
+  if (packed.size() > std::numeric_limits<uint32_t>::max() - kRowSlack)
+    throw std::length_error("a grid row is too long");
+  size_t capacity = packed.size() + kRowSlack;
+  if (blocks_.empty() || blocks_.back().size() + capacity > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlockBytes, capacity));
+  }
+  std::string& block = blocks_.back();
+  TRowRef ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
+              static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(capacity)};
+  block.resize(block.size() + capacity);
+  std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
+  storeBytes_ += capacity;
+  return ref;
+}
+
+void TStringGrid::StoreRow(TRowRef& ref, std::string_view packed) {
+  if (ref.Capacity > 0 && packed.size() <= ref.Capacity) {
+    std::memcpy(blocks_[ref.Block].data() + ref.Offset, packed.data(), packed.size());
+    ref.Size = static_cast<uint32_t>(packed.size());
+    return;
+  }
+  // The row last stored grows where it is: the readers fill a row cell by cell.
+  if (ref.Capacity > 0 && ref.Block + 1 == blocks_.size()) {
+    std::string& block = blocks_.back();
+    size_t capacity = packed.size() + kRowSlack;
+    if (ref.Offset + ref.Capacity == block.size() && ref.Offset + capacity <= block.capacity() &&
+        capacity <= std::numeric_limits<uint32_t>::max()) {
+      block.resize(ref.Offset + capacity);
+      std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
+      storeBytes_ += capacity - ref.Capacity;
+      ref.Size = static_cast<uint32_t>(packed.size());
+      ref.Capacity = static_cast<uint32_t>(capacity);
+      return;
+    }
+  }
+  TRowRef moved = AppendToStore(packed);
+  ReleaseRow(ref);
+  ref = moved;
+  CompactStoreIfSparse();
+}
+
+void TStringGrid::ReleaseRow(TRowRef& ref) {
+  freeBytes_ += ref.Capacity;
+  ref = TRowRef{};
+}
+
+void TStringGrid::CompactStoreIfSparse() {
+  if (freeBytes_ <= kBlockBytes || freeBytes_ * 2 <= storeBytes_) return;
+  std::vector<std::string> old;
+  old.swap(blocks_);
+  storeBytes_ = 0;
+  freeBytes_ = 0;
+  for (TRowRef& ref : rows_) {
+    if (ref.Capacity == 0) continue;
+    ref = AppendToStore(std::string_view(old[ref.Block].data() + ref.Offset, ref.Size));
+  }
+}
+
 void TStringGrid::SetRowCount(int rows) {
   rows = std::max(rows, 0);
-  if (rows < RowCount()) ForgetKeyIndex();
+  if (rows < RowCount()) {
+    ForgetKeyIndex();
+    for (size_t r = static_cast<size_t>(rows); r < rows_.size(); ++r) ReleaseRow(rows_[r]);
+  }
   rows_.resize(static_cast<size_t>(rows));
+  CompactStoreIfSparse();
   view_.Clamp(Shape());
 }
 
 void TStringGrid::SetColCount(int cols) {
   cols = std::max(cols, 0);
   if (cols < colCount_) {
-    for (std::string& row : rows_) TruncateCells(row, cols);
+    for (int row = 0; row < RowCount(); ++row)
+      rows_[static_cast<size_t>(row)].Size =
+          static_cast<uint32_t>(TruncatedSize(Packed(row), cols));
     ForgetKeyIndex();
   }
   colCount_ = cols;
@@ -82,7 +163,7 @@ void TStringGrid::SetColCount(int cols) {
 
 std::string_view TStringGrid::Cell(int col, int row) const {
   if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) return {};
-  std::string_view packed = rows_[static_cast<size_t>(row)];
+  std::string_view packed = Packed(row);
   size_t prefix = 0, begin = 0, length = 0;
   if (!LocateCell(packed, col, prefix, begin, length)) return {};
   return packed.substr(begin, length);
@@ -96,20 +177,29 @@ void TStringGrid::CheckCell(int col, int row) const {
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
   CheckCell(col, row);
-  std::string& packed = rows_[static_cast<size_t>(row)];
+  TRowRef& ref = rows_[static_cast<size_t>(row)];
   bool keyChange = col == 0 && row >= FixedRows() && row < keyIndexedRows_;
   if (keyChange && !Cell(0, row).empty()) ForgetKeyIndex();
 
+  std::string_view packed = Packed(row);
   size_t prefix = 0, begin = 0, length = 0;
   if (LocateCell(packed, col, prefix, begin, length)) {
-    std::string cell;
-    AppendLength(cell, text.size());
-    cell.append(text);
-    packed.replace(prefix, begin + length - prefix, cell);
+    if (length == text.size()) {
+      if (length > 0)
+        std::memcpy(blocks_[ref.Block].data() + ref.Offset + begin, text.data(), length);
+    } else {
+      scratch_.assign(packed.substr(0, prefix));
+      AppendLength(scratch_, text.size());
+      scratch_.append(text);
+      scratch_.append(packed.substr(begin + length));
+      StoreRow(ref, scratch_);
+    }
   } else if (!text.empty()) {
-    for (int c = CountCells(packed); c < col; ++c) packed.push_back('\0');
-    AppendLength(packed, text.size());
-    packed.append(text);
+    scratch_.assign(packed);
+    for (int c = CountCells(packed); c < col; ++c) scratch_.push_back('\0');
+    AppendLength(scratch_, text.size());
+    scratch_.append(text);
+    StoreRow(ref, scratch_);
   }
 
   if (keyChange && row < keyIndexedRows_ && !text.empty()) InsertKey(static_cast<uint32_t>(row));
@@ -118,7 +208,9 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
 void TStringGrid::DeleteRow(int row) {
   CheckCell(0, row);
   ForgetKeyIndex();
+  ReleaseRow(rows_[static_cast<size_t>(row)]);
   rows_.erase(rows_.begin() + row);
+  CompactStoreIfSparse();
   view_.Clamp(Shape());
 }
 
@@ -127,34 +219,38 @@ void TStringGrid::DeleteRowsWithEmptyCell(int col, int firstRow) {
   if (firstRow >= RowCount()) return;
   size_t kept = static_cast<size_t>(firstRow);
   for (size_t r = kept; r < rows_.size(); ++r) {
-    if (Cell(col, static_cast<int>(r)).empty()) continue;
-    if (r != kept) rows_[kept] = std::move(rows_[r]);
-    ++kept;
+    if (Cell(col, static_cast<int>(r)).empty()) {
+      ReleaseRow(rows_[r]);
+      continue;
+    }
+    rows_[kept++] = rows_[r];
   }
   if (kept == rows_.size()) return;
   ForgetKeyIndex();
   rows_.resize(kept);
+  CompactStoreIfSparse();
   view_.Clamp(Shape());
 }
 
 void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string_view)) {
   size_t first = static_cast<size_t>(FixedRows());
   if (rows_.size() <= first + 1) return;
+  // The keys view into the store, which the sort does not change.
   std::vector<std::string_view> keys(rows_.size() - first);
   for (size_t i = 0; i < keys.size(); ++i) keys[i] = Cell(col, static_cast<int>(first + i));
   std::vector<uint32_t> order(keys.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
-  std::vector<std::string> sorted;
-  sorted.reserve(order.size());
-  for (uint32_t i : order) sorted.push_back(std::move(rows_[first + i]));
-  std::move(sorted.begin(), sorted.end(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
+  std::vector<TRowRef> sorted(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
+  sorted.reserve(rows_.size());
+  for (uint32_t i : order) sorted.push_back(rows_[first + i]);
+  rows_.swap(sorted);
   ForgetKeyIndex();
 }
 
 void TStringGrid::ForgetKeyIndex() const {
-  keySlots_.clear();
+  std::vector<uint32_t>().swap(keySlots_);
   keyCount_ = 0;
   keyIndexedRows_ = 0;
 }

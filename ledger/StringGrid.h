@@ -2,8 +2,10 @@
 // and a fixed first column, and the view state a front end paints from. The
 // grid is the ledger itself; there is no other copy of the entries.
 //
-// Cells of a row are kept packed in one string (each cell a length and its
-// bytes), so that a row costs one allocation and moving rows is cheap.
+// Cells of a row are kept packed (each cell a length and its bytes), and the
+// packed rows lie side by side in large blocks of memory: a row costs its
+// bytes and a small reference, and reordering or deleting rows moves only
+// the references.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,30 @@ class TStringGrid {
   void InsertKey(uint32_t row) const;
   void RehashKeys(size_t slots) const;
 
-  std::vector<std::string> rows_;
+  // Where a row's packed cells lie: Capacity bytes from Offset in block
+  // Block, of which the first Size are used. A row never written has none.
+  struct TRowRef {
+    uint32_t Block = 0;
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+    uint32_t Capacity = 0;
+  };
+
+  std::string_view Packed(int row) const;
+  // Puts packed as the row's cells: in place when it fits, else at the end of the store.
+  void StoreRow(TRowRef& ref, std::string_view packed);
+  // Copies packed to the end of the store, with room to grow.
+  TRowRef AppendToStore(std::string_view packed);
+  // Marks a row's bytes as free.
+  void ReleaseRow(TRowRef& ref);
+  // Rebuilds the store without its free bytes once they are most of it.
+  void CompactStoreIfSparse();
+
+  std::vector<TRowRef> rows_;
+  std::vector<std::string> blocks_;  // the packed rows, each block filled up to its size
+  size_t storeBytes_ = 0;            // bytes in the blocks
+  size_t freeBytes_ = 0;             // bytes in the blocks that no row holds
+  std::string scratch_;              // a row being rebuilt by SetCell
   int colCount_ = kInitialColCount;
   TGridView view_;
 

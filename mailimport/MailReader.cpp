@@ -135,6 +135,6 @@ void ReadMailFile(TLedger& ledger, const TSettings& settings, const std::filesys
 }
 
 void ReadMailStage(TLedger& ledger, const TSettings& settings) {
-  for (const FoundFile& file : FindPlainFiles(settings.MailDir, settings.MailExt))
-    ReadMailFile(ledger, settings, file.NativePath);
+  ReadPlainFiles(settings.MailDir, settings.MailExt,
+                 [&](std::string_view bytes) { ReadMailText(ledger, settings, bytes); });
 }

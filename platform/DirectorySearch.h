@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,3 +18,11 @@ struct FoundFile {
 // and hidden files (names beginning with ".") are skipped. A missing folder,
 // or one that cannot be listed, gives no file.
 std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension);
+
+// Reads the files FindPlainFiles lists, one after the other in its order,
+// and hands each one's whole content to read (valid during the call). A file
+// that cannot be read raises EInOutError as ReadNativeFileBytes does, and the
+// files after it are not read. The listing is held compactly, a few bytes per
+// name, so that a folder of a million files costs little memory.
+void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
+                    const std::function<void(std::string_view bytes)>& read);

@@ -9,6 +9,7 @@
 #include "Cp932Wide.h"
 #include "DirectorySearch.h"
 #include "NativePath.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -76,4 +77,10 @@ std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::stri
   found.reserve(listed.size());
   for (Listed& entry : listed) found.push_back(std::move(entry.File));
   return found;
+}
+
+void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
+                    const std::function<void(std::string_view bytes)>& read) {
+  for (const FoundFile& file : FindPlainFiles(folderBytePath, extension))
+    read(ReadNativeFileBytes(file.NativePath));
 }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "InOutError.h"
 #include "NativePath.h"
+#include "ReadWholeFile.h"
 
 namespace {
 
@@ -54,25 +56,36 @@ std::filesystem::path FolderOf(const std::filesystem::path& nativePath) {
 
 }  // namespace
 
-std::string ReadNativeFileBytes(const std::filesystem::path& nativePath) {
-  const std::string& native = nativePath.native();
+std::string_view ReadWholeNativeFile(const std::string& native, std::string& buffer) {
   FileHandle file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) RaiseFileError(errno, native);
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) RaiseFileError(errno, native);
   if (S_ISDIR(info.st_mode)) RaiseFileError(EISDIR, native);
-  std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
-  char chunk[1 << 16];
+  // Room for one byte more than the file holds: a read that leaves it
+  // unfilled has met the end, and no further read is needed to learn that.
+  bool regular = S_ISREG(info.st_mode);
+  size_t expected = regular ? static_cast<size_t>(info.st_size) : 0;
+  size_t wanted = regular ? expected + 1 : size_t{1} << 16;
+  if (buffer.size() < wanted) buffer.resize(std::max(wanted, buffer.size() * 2));
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(file.Get(), chunk, sizeof chunk);
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+    ssize_t n = ::read(file.Get(), buffer.data() + used, buffer.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseFileError(errno, native);
     }
-    bytes.append(chunk, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
+    if (regular && used >= expected && used < buffer.size()) break;
   }
+  return std::string_view(buffer.data(), used);
+}
+
+std::string ReadNativeFileBytes(const std::filesystem::path& nativePath) {
+  std::string bytes;
+  bytes.resize(ReadWholeNativeFile(nativePath.native(), bytes).size());
   return bytes;
 }
 
