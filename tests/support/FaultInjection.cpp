@@ -1,9 +1,11 @@
 #include "FaultInjection.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -18,12 +20,21 @@ struct Fault {
   int err;
   std::string pathPart;
   int count;
+  int skip;  // matching calls still let through
+};
+
+struct DiskSpace {
+  bool limited = false;
+  std::string pathPart;
+  long long room = 0;
+  bool full = false;  // a write has already failed for want of space
 };
 
 struct State {
   std::mutex mutex;
   std::vector<Fault> faults;
   std::map<int, std::string> openPaths;  // descriptors opened through open(), by path
+  DiskSpace space;
   int fired = 0;
 };
 
@@ -39,6 +50,10 @@ bool Take(FileOp op, const std::string& path) {
   for (Fault& f : s.faults) {
     if (f.op != op || f.count <= 0) continue;
     if (!f.pathPart.empty() && path.find(f.pathPart) == std::string::npos) continue;
+    if (f.skip > 0) {
+      --f.skip;
+      return false;
+    }
     --f.count;
     ++s.fired;
     errno = f.err;
@@ -59,7 +74,26 @@ bool Armed() {
   std::lock_guard<std::mutex> lock(s.mutex);
   for (const Fault& f : s.faults)
     if (f.count > 0) return true;
-  return false;
+  return s.space.limited;
+}
+
+// How many of size bytes a write to path may write under the disk-space
+// limit; -1 (with errno set) when the disk is full.
+long long Room(const std::string& path, size_t size) {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  DiskSpace& space = s.space;
+  if (!space.limited || path.find(space.pathPart) == std::string::npos)
+    return static_cast<long long>(size);
+  if (space.room == 0) {
+    if (!space.full) ++s.fired;
+    space.full = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  long long allowed = std::min(space.room, static_cast<long long>(size));
+  space.room -= allowed;
+  return allowed;
 }
 
 template <typename F>
@@ -67,31 +101,55 @@ F Next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+FileOp OpenOp(int flags) {
+  return (flags & O_DIRECTORY) ? FileOp::OpenFolder : FileOp::Open;
+}
+
+void RememberPath(int fd, const char* path) {
+  if (fd < 0) return;
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.openPaths[fd] = path;
+}
+
 int OpenWith(const char* realName, const char* path, int flags, mode_t mode) {
   using OpenFn = int (*)(const char*, int, ...);
   static OpenFn real = Next<OpenFn>(realName);
-  if (Take(FileOp::Open, path)) return -1;
+  if (Take(OpenOp(flags), path)) return -1;
   int fd = real(path, flags, mode);
-  if (fd >= 0) {
-    State& s = Faults();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.openPaths[fd] = path;
-  }
+  RememberPath(fd, path);
+  return fd;
+}
+
+// The C++ library opens folders to list them with openat().
+int OpenAtWith(const char* realName, int dirFd, const char* path, int flags, mode_t mode) {
+  using OpenAtFn = int (*)(int, const char*, int, ...);
+  static OpenAtFn real = Next<OpenAtFn>(realName);
+  if (Take(OpenOp(flags), path)) return -1;
+  int fd = real(dirFd, path, flags, mode);
+  RememberPath(fd, path);
   return fd;
 }
 
 }  // namespace
 
-void InjectFault(FileOp op, int err, const std::string& pathPart, int count) {
+void InjectFault(FileOp op, int err, const std::string& pathPart, int count, int skip) {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.faults.push_back({op, err, pathPart, count});
+  s.faults.push_back({op, err, pathPart, count, skip});
+}
+
+void LimitDiskSpace(const std::string& pathPart, long long room) {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.space = {true, pathPart, room, false};
 }
 
 void ClearFaults() {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.faults.clear();
+  s.space = {};
   s.fired = 0;
 }
 
@@ -119,6 +177,22 @@ int open64(const char* path, int flags, ...) {
   return OpenWith("open64", path, flags, mode);
 }
 
+int openat(int dirFd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAtWith("openat", dirFd, path, flags, mode);
+}
+
+int openat64(int dirFd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenAtWith("openat64", dirFd, path, flags, mode);
+}
+
 ssize_t read(int fd, void* buffer, size_t size) {
   static auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
   if (Armed() && Take(FileOp::Read, PathOf(fd))) return -1;
@@ -127,8 +201,12 @@ ssize_t read(int fd, void* buffer, size_t size) {
 
 ssize_t write(int fd, const void* buffer, size_t size) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  if (Armed() && Take(FileOp::Write, PathOf(fd))) return -1;
-  return real(fd, buffer, size);
+  if (!Armed()) return real(fd, buffer, size);
+  std::string path = PathOf(fd);
+  if (Take(FileOp::Write, path)) return -1;
+  long long room = Room(path, size);
+  if (room < 0) return -1;
+  return real(fd, buffer, static_cast<size_t>(room));
 }
 
 int fsync(int fd) {
@@ -148,6 +226,12 @@ int close(int fd) {
   int rc = real(fd);
   if (rc == 0 && Armed() && Take(FileOp::Close, path)) return -1;
   return rc;
+}
+
+DIR* opendir(const char* path) {
+  static auto real = Next<DIR* (*)(const char*)>("opendir");
+  if (Take(FileOp::OpenFolder, path)) return nullptr;
+  return real(path);
 }
 
 int rename(const char* from, const char* to) {

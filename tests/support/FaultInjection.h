@@ -7,11 +7,20 @@
 
 #include <string>
 
-enum class FileOp { Open, Read, Write, Fsync, Rename, Close };
+// OpenFolder is the opening of a folder (to list it, or to flush it after a
+// rename); Open is the opening of anything else.
+enum class FileOp { Open, OpenFolder, Read, Write, Fsync, Rename, Close };
 
 // Makes the next `count` calls of op on a path containing pathPart (empty:
-// any path) fail with err. Faults stay until they are used up or cleared.
-void InjectFault(FileOp op, int err, const std::string& pathPart = "", int count = 1);
+// any path) fail with err, after letting the first `skip` such calls through.
+// Faults stay until they are used up or cleared.
+void InjectFault(FileOp op, int err, const std::string& pathPart = "", int count = 1, int skip = 0);
+
+// Leaves only `room` bytes of disk space for writes to paths containing
+// pathPart: writes succeed until the room is used up (the one that crosses
+// it writes what fits), and every write after that fails with ENOSPC, as on
+// a disk that fills during a save. The first failing write counts as fired.
+void LimitDiskSpace(const std::string& pathPart, long long room);
 
 // Removes every fault not yet used.
 void ClearFaults();
