@@ -169,6 +169,18 @@ std::string_view TStringGrid::Cell(int col, int row) const {
   return packed.substr(begin, length);
 }
 
+void TStringGrid::RowCells(int row, std::vector<std::string_view>& cells) const {
+  cells.assign(static_cast<size_t>(colCount_), std::string_view());
+  if (row < 0 || row >= RowCount()) return;
+  std::string_view packed = Packed(row);
+  size_t pos = 0;
+  for (size_t c = 0; c < cells.size() && pos < packed.size(); ++c) {
+    size_t length = ReadLength(packed, pos);
+    cells[c] = packed.substr(pos, length);
+    pos += length;
+  }
+}
+
 void TStringGrid::CheckCell(int col, int row) const {
   if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount())
     throw std::out_of_range("grid cell (" + std::to_string(col) + "," + std::to_string(row) +

@@ -35,6 +35,8 @@ class TStringGrid {
   // The text of a cell; a cell never written, or outside the grid, is empty.
   // The view is valid until the grid is next changed.
   std::string_view Cell(int col, int row) const;
+  // The texts of all ColCount cells of a row, as Cell gives them, read in one pass.
+  void RowCells(int row, std::vector<std::string_view>& cells) const;
   // Writes a cell inside the grid; throws std::out_of_range outside it.
   void SetCell(int col, int row, std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "CsvLine.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "CsvField.h"
@@ -10,6 +11,9 @@ namespace {
 constexpr std::string_view kEscapedMarker = "\"\"";
 constexpr char kEscape = '%';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+// The rest of a line is cut to 255 bytes after every field; a line no longer
+// than that is never cut.
+constexpr size_t kPlainLineBytesReadWhole = 255;
 
 // Bytes an escaped cell never holds raw: the separator, the escape, the
 // double quote (so that no tool takes the line for quoted fields), and every
@@ -84,39 +88,100 @@ std::string_view CellOrEmpty(std::span<const std::string_view> cells, size_t i) 
 
 // True when the plain line, read back, gives every cell the reader takes.
 bool PlainLineCarries(std::string_view plain, std::span<const std::string_view> cells) {
-  if (plain.find_first_of("\r\x1A") != std::string_view::npos) return false;
+  // One pass over the line: find_first_of would search the set once per byte.
+  if (std::any_of(plain.begin(), plain.end(), [](char c) { return c == '\r' || c == '\x1A'; }))
+    return false;
   if (TrimBlanksAndControls(plain).starts_with(kEscapedMarker)) return false;
-  TCsvFields fields = SplitPlainCsvLine(plain);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i] != CellOrEmpty(cells, i)) return false;
+  // Read back as SplitPlainCsvLine reads it, field by field, without copies.
+  std::string_view line = plain;
+  for (size_t i = 0; i < kCsvFieldsRead; ++i) {
+    if (TakeCsvField(line, line) != CellOrEmpty(cells, i)) return false;
   }
   return true;
+}
+
+// QuoteCsvField (cell) appended to out.
+void AppendQuotedField(std::string& out, std::string_view cell) {
+  if (cell.find(',') == std::string_view::npos) {
+    out.append(cell);
+  } else if (cell.find('"') == std::string_view::npos) {
+    out.push_back('"');
+    out.append(cell);
+    out.push_back('"');
+  } else {
+    out.append(CommasToSpaces(cell));
+  }
+}
+
+void AppendPlainCsvLine(std::string& out, std::span<const std::string_view> cells) {
+  for (std::string_view cell : cells) {
+    AppendQuotedField(out, cell);
+    out.push_back(',');
+  }
+}
+
+void AppendEscapedCsvLine(std::string& out, std::span<const std::string_view> cells) {
+  out.append(kEscapedMarker);
+  for (std::string_view cell : cells) {
+    AppendEscaped(out, cell);
+    out.push_back(',');
+  }
 }
 
 }  // namespace
 
 std::string PlainCsvLine(std::span<const std::string_view> cells) {
   std::string line;
-  for (std::string_view cell : cells) {
-    line.append(QuoteCsvField(cell));
-    line.push_back(',');
-  }
+  AppendPlainCsvLine(line, cells);
   return line;
 }
 
 std::string EscapedCsvLine(std::span<const std::string_view> cells) {
-  std::string line(kEscapedMarker);
-  for (std::string_view cell : cells) {
-    AppendEscaped(line, cell);
-    line.push_back(',');
-  }
+  std::string line;
+  AppendEscapedCsvLine(line, cells);
   return line;
 }
 
+void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
+  size_t start = out.size();
+  // A plain line of at most 255 bytes whose cells hold no double quote, CR
+  // or 0x1A, and whose first five cells begin with no blank or control
+  // byte, reads back whole: every field ends at its own comma or closing
+  // quote, nothing is trimmed from it and no rest is cut. Any other line is
+  // read back to see.
+  bool readsBack = true;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    std::string_view cell = cells[i];
+    bool comma = false, quote = false, lineEnd = false;
+    for (char c : cell) {
+      comma |= c == ',';
+      quote |= c == '"';
+      lineEnd |= c == '\r' || c == '\x1A';
+    }
+    if (quote || lineEnd) readsBack = false;
+    if (i < kCsvFieldsRead && !cell.empty() && static_cast<unsigned char>(cell[0]) <= 0x20)
+      readsBack = false;
+    if (!comma) {
+      out.append(cell);
+    } else if (!quote) {
+      out.push_back('"');
+      out.append(cell);
+      out.push_back('"');
+    } else {
+      out.append(CommasToSpaces(cell));
+    }
+    out.push_back(',');
+  }
+  if (out.size() - start > kPlainLineBytesReadWhole) readsBack = false;
+  if (readsBack || PlainLineCarries(std::string_view(out).substr(start), cells)) return;
+  out.resize(start);
+  AppendEscapedCsvLine(out, cells);
+}
+
 std::string MakeCsvLine(std::span<const std::string_view> cells) {
-  std::string plain = PlainCsvLine(cells);
-  if (PlainLineCarries(plain, cells)) return plain;
-  return EscapedCsvLine(cells);
+  std::string line;
+  AppendCsvLine(line, cells);
+  return line;
 }
 
 TCsvFields SplitPlainCsvLine(std::string_view line) {

@@ -27,6 +27,9 @@ using TCsvFields = std::array<std::string, kCsvFieldsRead>;
 // that carries them whole, else in the escaped form.
 std::string MakeCsvLine(std::span<const std::string_view> cells);
 
+// MakeCsvLine appended to out, without a text of its own for the line.
+void AppendCsvLine(std::string& out, std::span<const std::string_view> cells);
+
 // The first five fields of a line in either form; missing fields are empty.
 TCsvFields SplitCsvLine(std::string_view line);
 

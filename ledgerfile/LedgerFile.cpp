@@ -1,5 +1,6 @@
 #include "LedgerFile.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,19 @@ bool IsAnchorLine(const TCsvFields& fields) {
   return fields[kPaymentCol].empty() && fields[kMerchantCol].empty();
 }
 
-// The grid row's cells, as views valid until the grid changes.
-void RowCells(const TStringGrid& grid, int row, std::vector<std::string_view>& cells) {
-  cells.clear();
-  for (int col = 0; col < grid.ColCount(); ++col) cells.push_back(grid.Cell(col, row));
+// The size of the file in the plain form, and a little more for the few
+// lines in the escaped form: the file's text is made in one piece, and a
+// text that outgrows its room would take twice the room at once.
+size_t FileBytesToReserve(const TStringGrid& grid) {
+  size_t bytes = 0;
+  std::vector<std::string_view> cells;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    grid.RowCells(row, cells);
+    for (std::string_view cell : cells)
+      bytes += cell.size() + 1 + (std::find(cell.begin(), cell.end(), ',') == cell.end() ? 0 : 2);
+    bytes += 2;
+  }
+  return bytes + bytes / 64 + 4096;
 }
 
 }  // namespace
@@ -67,10 +77,12 @@ void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) 
 
 void WriteCsv(const TStringGrid& grid, const TSettings& settings, std::string_view name) {
   std::string bytes;
+  bytes.reserve(FileBytesToReserve(grid));
   std::vector<std::string_view> cells;
   for (int row = 0; row < grid.RowCount(); ++row) {
-    RowCells(grid, row, cells);
-    AppendLine(bytes, MakeCsvLine(cells));
+    grid.RowCells(row, cells);
+    AppendCsvLine(bytes, cells);
+    bytes.append("\r\n");
   }
   ReplaceFileBytes(LedgerFilePath(settings, name), bytes);
 }
