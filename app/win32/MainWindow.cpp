@@ -1,0 +1,174 @@
+#include "MainWindow.h"
+
+#include <exception>
+#include <utility>
+
+#include "Cp932Wide.h"
+#include "FormMetrics.h"
+#include "InOutError.h"
+
+namespace {
+
+// The form's font family ("ＭＳ Ｐゴシック") with the Shift-JIS character set, so
+// that a system without it takes a Japanese font in its place.
+HFONT CreateFormFont(int characterHeight) {
+  std::wstring face = Cp932ToWide(kFormFontName);
+  // A negative height asks for the character height, without the internal leading.
+  return CreateFontW(-characterHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     VARIABLE_PITCH | FF_SWISS, face.c_str());
+}
+
+bool StartsMinimised(int showCommand) {
+  return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
+         showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_FORCEMINIMIZE;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::string programPath, ErrorBox errorBox)
+    : form_(std::move(programPath)),
+      errorBox_(std::move(errorBox)),
+      grid_(form_.StringGrid1,
+            [this](const TGridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }) {}
+
+MainWindow::~MainWindow() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (formFont_) DeleteObject(formFont_);
+  if (gridFont_) DeleteObject(gridFont_);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int pixelsPerInch) {
+  WNDCLASSEXW windowClass{};
+  if (!GetClassInfoExW(instance, kClassName, &windowClass)) {
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    if (!RegisterClassExW(&windowClass)) return false;
+  }
+  TFormMetrics metrics = FormMetricsFor(pixelsPerInch);
+  formFont_ = CreateFormFont(metrics.FormFontHeight);
+  gridFont_ = CreateFormFont(metrics.GridFontHeight);
+  std::wstring caption = Cp932ToWide(kFormCaption);
+  CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  metrics.Left, metrics.Top, metrics.Width, metrics.Height, nullptr, nullptr,
+                  instance, this);
+  return hwnd_ != nullptr && grid_.Handle() != nullptr;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      if (!grid_.Create(hwnd_, gridFont_)) return -1;
+      // The grid has its size before the start-up sequence sets the top row.
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      MoveWindow(grid_.Handle(), 0, 0, client.right, client.bottom, FALSE);
+      return 0;
+    }
+    case WM_SIZE:
+      MoveWindow(grid_.Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      // A window started minimised runs the start-up sequence when first restored.
+      if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && IsWindowVisible(hwnd_))
+        RunStartUp();
+      return 0;
+    case WM_SETFOCUS:
+      SetFocus(grid_.Handle());
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(formFont_);
+    case WM_CLOSE:
+      if (RunCloseAction()) DestroyWindow(hwnd_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      // Logging off or shutting down ends the program without WM_CLOSE; the
+      // ledger is saved now, so that no check mark is lost. A failed save asks
+      // to keep the session, unless the system will not wait.
+      return SaveAtSessionEnd(true) || (lParam & ENDSESSION_CRITICAL) ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      if (wParam) SaveAtSessionEnd(false);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
+  }
+}
+
+void MainWindow::Show(int showCommand) {
+  // Before the window appears, so that an error box of the start-up sequence comes first.
+  if (!StartsMinimised(showCommand)) RunStartUp();
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+}
+
+void MainWindow::RunStartUp() {
+  if (form_.StartUpRan()) return;
+  RunGuarded([this] { form_.FormShow(); });
+  // After an error too: the window shows what the grid holds.
+  grid_.GridChanged();
+}
+
+bool MainWindow::RunCloseAction() {
+  return RunGuarded([this] { form_.FormClose(); });
+}
+
+bool MainWindow::SaveAtSessionEnd(bool mayShowError) {
+  if (mayShowError) return RunCloseAction();
+  try {
+    form_.FormClose();
+    return true;
+  } catch (const std::exception&) {
+    // The session is ending: no box can be shown any more, and the ledger
+    // file is as it was before the attempt.
+    return false;
+  }
+}
+
+bool MainWindow::RunGuarded(const std::function<void()>& action) {
+  // Errors must not cross the system's message dispatch: every entry into
+  // the form ends here.
+  try {
+    action();
+    return true;
+  } catch (const EInOutError& error) {
+    ShowError(error.what());
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  return false;
+}
+
+void MainWindow::ShowError(std::string_view message) {
+  // A box before the window appears has no owner to sit on.
+  HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
+  errorBox_(owner, Cp932ToWideLossy(kApplicationTitle), Cp932ToWideLossy(ErrorBoxText(message)));
+}
+
+int ScreenPixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  int pixelsPerInch = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kDesignPixelsPerInch;
+  if (screen) ReleaseDC(nullptr, screen);
+  return pixelsPerInch;
+}

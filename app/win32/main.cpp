@@ -1,0 +1,19 @@
+// The program entry on Windows: the one window, shown as the program was
+// started, and the message loop until the window is closed. No command-line
+// argument is read.
+#include <windows.h>
+
+#include "MainWindow.h"
+#include "ProgramPath.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  MainWindow window(GetProgramPath());
+  if (!window.Create(instance, ScreenPixelsPerInch())) return 1;
+  window.Show(showCommand);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
