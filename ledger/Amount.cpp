@@ -1,35 +1,42 @@
 #include "Amount.h"
 
-#include <cstdlib>
+#include <array>
 
 #include "StrToInt.h"
 
+namespace {
+
+// Amounts in the ledger are short; a longer text is taken on the heap.
+constexpr size_t kShortAmountBytes = 64;
+
+}  // namespace
+
 int32_t ParseAmount(std::string_view text) {
-  std::string digits;
-  digits.reserve(text.size());
+  std::array<char, kShortAmountBytes> shortDigits;
+  std::string longDigits;
+  char* digits = shortDigits.data();
+  if (text.size() > shortDigits.size()) {
+    longDigits.resize(text.size());
+    digits = longDigits.data();
+  }
+  size_t length = 0;
   for (char c : text)
-    if (c != ',') digits.push_back(c);
-  return TryStrToInt(digits).value_or(0);
+    if (c != ',') digits[length++] = c;
+  return TryStrToInt(std::string_view(digits, length)).value_or(0);
 }
 
 std::string FormatAmount(int32_t amount) {
   if (amount == 0) return {};
   // Taken as 64 bits, so that the smallest 32-bit value has an absolute value too.
-  int64_t rest = std::llabs(static_cast<int64_t>(amount));
-  std::string text;
-  for (;;) {
-    int group = static_cast<int>(rest % 1000);
-    rest /= 1000;
-    char digits[3] = {static_cast<char>('0' + group / 100),
-                      static_cast<char>('0' + group / 10 % 10),
-                      static_cast<char>('0' + group % 10)};
-    text.insert(0, digits, 3);
-    if (rest == 0) break;
-    text.insert(0, 1, ',');
+  int64_t rest = amount < 0 ? -static_cast<int64_t>(amount) : amount;
+  // Written from the end: "-2,147,483,648" is the longest text.
+  std::array<char, 16> text;
+  size_t begin = text.size();
+  for (int digits = 0; rest > 0; ++digits) {
+    if (digits > 0 && digits % 3 == 0) text[--begin] = ',';
+    text[--begin] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
   }
-  // Only the leading group carries zeros of its own.
-  size_t zeros = text.compare(0, 2, "00") == 0 ? 2 : (text[0] == '0' ? 1 : 0);
-  text.erase(0, zeros);
-  if (amount < 0) text.insert(0, 1, '-');
-  return text;
+  if (amount < 0) text[--begin] = '-';
+  return std::string(text.data() + begin, text.size() - begin);
 }

@@ -11,6 +11,35 @@ namespace {
 constexpr std::string_view kEscapedMarker = "\"\"";
 constexpr char kEscape = '%';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+// The bytes of a cell that the plain form treats specially.
+struct TSpecialBytes {
+  bool Comma = false;
+  bool Quote = false;
+  bool LineEnd = false;  // CR or 0x1A
+};
+
+TSpecialBytes SpecialBytesOf(std::string_view cell) {
+  TSpecialBytes holds;
+  // Byte by byte with a branch each: cells are short, and most bytes are none of these.
+  for (char c : cell) {
+    switch (c) {
+      case ',':
+        holds.Comma = true;
+        break;
+      case '"':
+        holds.Quote = true;
+        break;
+      case '\r':
+      case '\x1A':
+        holds.LineEnd = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return holds;
+}
+
 // The rest of a line is cut to 255 bytes after every field; a line no longer
 // than that is never cut.
 constexpr size_t kPlainLineBytesReadWhole = 255;
@@ -152,13 +181,10 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
   bool readsBack = true;
   for (size_t i = 0; i < cells.size(); ++i) {
     std::string_view cell = cells[i];
-    bool comma = false, quote = false, lineEnd = false;
-    for (char c : cell) {
-      comma |= c == ',';
-      quote |= c == '"';
-      lineEnd |= c == '\r' || c == '\x1A';
-    }
-    if (quote || lineEnd) readsBack = false;
+    TSpecialBytes holds = SpecialBytesOf(cell);
+    bool comma = holds.Comma;
+    bool quote = holds.Quote;
+    if (quote || holds.LineEnd) readsBack = false;
     if (i < kCsvFieldsRead && !cell.empty() && static_cast<unsigned char>(cell[0]) <= 0x20)
       readsBack = false;
     if (!comma) {

@@ -1,6 +1,5 @@
 #include "LedgerFile.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,20 +29,38 @@ bool IsAnchorLine(const TCsvFields& fields) {
   return fields[kPaymentCol].empty() && fields[kMerchantCol].empty();
 }
 
-// The size of the file in the plain form, and a little more for the few
-// lines in the escaped form: the file's text is made in one piece, and a
-// text that outgrows its room would take twice the room at once.
-size_t FileBytesToReserve(const TStringGrid& grid) {
-  size_t bytes = 0;
-  std::vector<std::string_view> cells;
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    grid.RowCells(row, cells);
-    for (std::string_view cell : cells)
-      bytes += cell.size() + 1 + (std::find(cell.begin(), cell.end(), ',') == cell.end() ? 0 : 2);
-    bytes += 2;
+// The file's text, made in pieces of about this size and joined once at the
+// end into a text of the exact size: a text grown line by line would take up
+// to twice the room, and all of it at once while it moves.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+
+class TFileText {
+ public:
+  // The text the next line goes to.
+  std::string& Piece() {
+    if (pieces_.empty() || pieces_.back().size() >= kPieceBytes) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(kPieceBytes + kPieceBytes / 4);
+    }
+    return pieces_.back();
   }
-  return bytes + bytes / 64 + 4096;
-}
+
+  // The whole text; each piece is let go once it is copied.
+  std::string Join() {
+    size_t size = 0;
+    for (const std::string& piece : pieces_) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string& piece : pieces_) {
+      text.append(piece);
+      std::string().swap(piece);
+    }
+    return text;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+};
 
 }  // namespace
 
@@ -76,13 +93,13 @@ void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) 
 }
 
 void WriteCsv(const TStringGrid& grid, const TSettings& settings, std::string_view name) {
-  std::string bytes;
-  bytes.reserve(FileBytesToReserve(grid));
+  TFileText text;
   std::vector<std::string_view> cells;
   for (int row = 0; row < grid.RowCount(); ++row) {
     grid.RowCells(row, cells);
-    AppendCsvLine(bytes, cells);
-    bytes.append("\r\n");
+    std::string& piece = text.Piece();
+    AppendCsvLine(piece, cells);
+    piece.append("\r\n");
   }
-  ReplaceFileBytes(LedgerFilePath(settings, name), bytes);
+  ReplaceFileBytes(LedgerFilePath(settings, name), text.Join());
 }
