@@ -1,0 +1,132 @@
+// The grid widget painting a full window of a large ledger offscreen: the
+// first paint after the cells changed (every visible text decoded), a
+// repaint, a jump to the end (as dragging the scroll bar's thumb to the
+// bottom), and scrolling page by page, each ended by the paint it causes.
+// The ledger is the one the start-up sequence makes from a generated ledger
+// file of the size given as the argument (rows of the grid).
+//
+// Run with QT_QPA_PLATFORM=offscreen (set here when it is not set).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "BenchData.h"
+#include "GridWidget.h"
+#include "NativePath.h"
+#include "Unit1.h"
+
+namespace {
+
+// A shown form on a generated ledger file of rows rows, and its widget at
+// the window's size; the data folder is removed at the end.
+class TShownGrid {
+ public:
+  explicit TShownGrid(int64_t rows) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunvel-grid-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    folder_ = pattern;
+    TBenchShape shape;
+    shape.LedgerEntries = rows - 2;
+    WriteBenchFolder(folder_, TBenchData(shape));
+    form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_)));
+    form_->FormShow();
+    widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const TGridPress&) {});
+    widget_->resize(kFormWidth, kFormHeight);
+    widget_->GridChanged();
+  }
+  ~TShownGrid() {
+    widget_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  TShownGrid(const TShownGrid&) = delete;
+  TShownGrid& operator=(const TShownGrid&) = delete;
+
+  GridWidget& Widget() { return *widget_; }
+  int RowCount() const { return form_->StringGrid1.RowCount(); }
+
+  // Paints the whole widget, scroll bars too, as the window would show it.
+  void Paint() { widget_->render(&image_); }
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<GridWidget> widget_;
+  QImage image_{kFormWidth, kFormHeight, QImage::Format_ARGB32_Premultiplied};
+};
+
+void FirstPaint(benchmark::State& state, TShownGrid& grid) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    grid.Widget().GridChanged();  // as after a change of the cells: nothing decoded
+    state.ResumeTiming();
+    grid.Paint();
+  }
+}
+
+void Repaint(benchmark::State& state, TShownGrid& grid) {
+  grid.Paint();
+  for (auto _ : state) grid.Paint();
+}
+
+// Between the first and the last page, as dragging the thumb from end to end.
+void JumpToEnd(benchmark::State& state, TShownGrid& grid) {
+  QScrollBar* bar = grid.Widget().verticalScrollBar();
+  bool atEnd = false;
+  for (auto _ : state) {
+    atEnd = !atEnd;
+    bar->setValue(atEnd ? bar->maximum() : bar->minimum());
+    grid.Paint();
+  }
+}
+
+// Page by page from the top, each step painted, to the end and round again.
+void ScrollByPage(benchmark::State& state, TShownGrid& grid) {
+  QScrollBar* bar = grid.Widget().verticalScrollBar();
+  bar->setValue(bar->minimum());
+  for (auto _ : state) {
+    bar->setValue(bar->value() >= bar->maximum() ? bar->minimum() : bar->value() + bar->pageStep());
+    grid.Paint();
+  }
+}
+
+using TCase = void (*)(benchmark::State&, TShownGrid&);
+
+void Register(TShownGrid& grid, const std::string& name, TCase run) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [&grid, run](benchmark::State& state) { run(state, grid); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  QApplication application(argc, argv);
+  const int64_t rows = 200000;
+  TShownGrid grid(rows);
+  if (grid.RowCount() != rows) {
+    std::fprintf(stderr, "the grid holds %d rows, not %lld\n", grid.RowCount(),
+                 static_cast<long long>(rows));
+    return 1;
+  }
+  std::string size = "/" + std::to_string(rows);
+  Register(grid, "GridFirstPaint" + size, FirstPaint);
+  Register(grid, "GridRepaint" + size, Repaint);
+  Register(grid, "GridJumpToEnd" + size, JumpToEnd);
+  Register(grid, "GridScrollByPage" + size, ScrollByPage);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
