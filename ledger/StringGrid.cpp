@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -12,8 +11,9 @@ namespace {
 // The store grows by blocks of this size; a longer row gets a block of its own.
 constexpr size_t kBlockBytes = size_t{1} << 20;
 // Room left after a row whenever it is stored, so that a cell that grows a
-// little later (a balance, a check mark) is written in place.
-constexpr size_t kRowSlack = 16;
+// little later is written in place: the longest balance, -2,147,483,648,
+// takes 14 bytes more than the empty cell before it.
+constexpr size_t kRowSlack = 14;
 
 // A packed row: for each cell, its length as a base-128 varint, then its bytes.
 // Cells beyond the last stored one are empty.
@@ -247,17 +247,18 @@ void TStringGrid::DeleteRowsWithEmptyCell(int col, int firstRow) {
 void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string_view)) {
   size_t first = static_cast<size_t>(FixedRows());
   if (rows_.size() <= first + 1) return;
-  // The keys view into the store, which the sort does not change.
-  std::vector<std::string_view> keys(rows_.size() - first);
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = Cell(col, static_cast<int>(first + i));
-  std::vector<uint32_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return compare(keys[a], keys[b]) < 0; });
-  std::vector<TRowRef> sorted(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
-  sorted.reserve(rows_.size());
-  for (uint32_t i : order) sorted.push_back(rows_[first + i]);
-  rows_.swap(sorted);
+  // The references are sorted in place, each key read from the store, which
+  // the sort does not change: no copy of the keys or the rows is made.
+  auto key = [this, col](const TRowRef& ref) {
+    std::string_view packed =
+        ref.Size == 0 ? std::string_view()
+                      : std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
+    size_t prefix = 0, begin = 0, length = 0;
+    if (!LocateCell(packed, col, prefix, begin, length)) return std::string_view();
+    return packed.substr(begin, length);
+  };
+  std::stable_sort(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.end(),
+                   [&](const TRowRef& a, const TRowRef& b) { return compare(key(a), key(b)) < 0; });
   ForgetKeyIndex();
 }
 

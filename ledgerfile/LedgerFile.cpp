@@ -29,38 +29,9 @@ bool IsAnchorLine(const TCsvFields& fields) {
   return fields[kPaymentCol].empty() && fields[kMerchantCol].empty();
 }
 
-// The file's text, made in pieces of about this size and joined once at the
-// end into a text of the exact size: a text grown line by line would take up
-// to twice the room, and all of it at once while it moves.
+// The file's text goes to the file in pieces of about this size, so that the
+// whole text is never held beside the grid.
 constexpr size_t kPieceBytes = size_t{1} << 20;
-
-class TFileText {
- public:
-  // The text the next line goes to.
-  std::string& Piece() {
-    if (pieces_.empty() || pieces_.back().size() >= kPieceBytes) {
-      pieces_.emplace_back();
-      pieces_.back().reserve(kPieceBytes + kPieceBytes / 4);
-    }
-    return pieces_.back();
-  }
-
-  // The whole text; each piece is let go once it is copied.
-  std::string Join() {
-    size_t size = 0;
-    for (const std::string& piece : pieces_) size += piece.size();
-    std::string text;
-    text.reserve(size);
-    for (std::string& piece : pieces_) {
-      text.append(piece);
-      std::string().swap(piece);
-    }
-    return text;
-  }
-
- private:
-  std::vector<std::string> pieces_;
-};
 
 }  // namespace
 
@@ -93,13 +64,19 @@ void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) 
 }
 
 void WriteCsv(const TStringGrid& grid, const TSettings& settings, std::string_view name) {
-  TFileText text;
+  TFileReplacement file(LedgerFilePath(settings, name));
+  std::string piece;
+  piece.reserve(kPieceBytes + kPieceBytes / 4);
   std::vector<std::string_view> cells;
   for (int row = 0; row < grid.RowCount(); ++row) {
     grid.RowCells(row, cells);
-    std::string& piece = text.Piece();
     AppendCsvLine(piece, cells);
     piece.append("\r\n");
+    if (piece.size() >= kPieceBytes) {
+      file.Write(piece);
+      piece.clear();
+    }
   }
-  ReplaceFileBytes(LedgerFilePath(settings, name), text.Join());
+  file.Write(piece);
+  file.Commit();
 }

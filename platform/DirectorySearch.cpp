@@ -43,7 +43,10 @@ class TNameList {
     names_.append(name);
     names_.push_back('\0');
   }
+  // Sorts the names, and gives back the room that growing left spare.
   void Sort() {
+    names_.shrink_to_fit();
+    starts_.shrink_to_fit();
     const char* names = names_.data();
     std::sort(starts_.begin(), starts_.end(),
               [names](size_t a, size_t b) { return std::strcmp(names + a, names + b) < 0; });

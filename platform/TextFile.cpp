@@ -22,7 +22,14 @@ class FileHandle {
     if (fd_ >= 0) ::close(fd_);
   }
   FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileHandle& operator=(FileHandle&&) = delete;
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
@@ -106,48 +113,74 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
   if (file.Close() != 0) RaiseFileError(errno, native);
 }
 
-void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
+struct TFileReplacement::TState {
+  std::string Target;  // the file replaced
+  std::string Folder;  // its folder, flushed after the rename
+  std::string Temp;    // the temporary file, until it is renamed
+  bool Replacing = false;
+  mode_t Mode = 0666;
+  FileHandle File{-1};
+};
+
+TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
   std::filesystem::path target = ToNativePath(bytePath);
-  const std::string& native = target.native();
-  std::filesystem::path folder = FolderOf(target);
+  TState& s = *state_;
+  s.Target = target.native();
+  s.Folder = FolderOf(target).native();
 
   // A new file gets the mode a plain create gives (0666 less the umask); a
   // replaced one keeps its own.
-  bool replacing = false;
-  mode_t mode = 0666;
   struct stat existing {};
-  if (::stat(native.c_str(), &existing) == 0) {
-    replacing = true;
-    if (S_ISDIR(existing.st_mode)) RaiseFileError(EISDIR, native);
+  if (::stat(s.Target.c_str(), &existing) == 0) {
+    s.Replacing = true;
+    if (S_ISDIR(existing.st_mode)) RaiseFileError(EISDIR, s.Target);
     // The read-only attribute: no write bit for the owner. Checked by the bits,
     // not by access(), so that it holds for every user alike.
-    if ((existing.st_mode & S_IWUSR) == 0) RaiseFileError(EACCES, native);
-    mode = existing.st_mode & 07777;
+    if ((existing.st_mode & S_IWUSR) == 0) RaiseFileError(EACCES, s.Target);
+    s.Mode = existing.st_mode & 07777;
   } else if (errno != ENOENT) {
-    RaiseFileError(errno, native);
+    RaiseFileError(errno, s.Target);
   }
 
-  std::string temp;
   int fd = -1;
+  std::string temp;
   for (unsigned attempt = 0; fd < 0; ++attempt) {
-    temp = (folder / ("." + target.filename().native() + "." + std::to_string(::getpid()) + "-" +
-                      std::to_string(attempt) + ".tmp"))
+    temp = (std::filesystem::path(s.Folder) /
+            ("." + target.filename().native() + "." + std::to_string(::getpid()) + "-" +
+             std::to_string(attempt) + ".tmp"))
                .native();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : mode);
-    if (fd < 0 && (errno != EEXIST || attempt > 1000)) RaiseFileError(errno, native);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, s.Replacing ? 0600 : s.Mode);
+    if (fd < 0 && (errno != EEXIST || attempt > 1000)) RaiseFileError(errno, s.Target);
   }
-  FileHandle file(fd);
-  try {
-    WriteAll(file.Get(), bytes, temp);
-    if (replacing && ::fchmod(file.Get(), mode) != 0) RaiseFileError(errno, temp);
-    if (::fsync(file.Get()) != 0) RaiseFileError(errno, temp);
-    if (file.Close() != 0) RaiseFileError(errno, temp);
-    if (::rename(temp.c_str(), native.c_str()) != 0) RaiseFileError(errno, native);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
+  s.Temp = std::move(temp);
+  s.File = FileHandle(fd);
+}
+
+TFileReplacement::~TFileReplacement() {
+  if (!state_->Temp.empty()) {
+    if (state_->File.Get() >= 0) state_->File.Close();
+    ::unlink(state_->Temp.c_str());
   }
+}
+
+void TFileReplacement::Write(std::string_view bytes) {
+  WriteAll(state_->File.Get(), bytes, state_->Temp);
+}
+
+void TFileReplacement::Commit() {
+  TState& s = *state_;
+  if (s.Replacing && ::fchmod(s.File.Get(), s.Mode) != 0) RaiseFileError(errno, s.Temp);
+  if (::fsync(s.File.Get()) != 0) RaiseFileError(errno, s.Temp);
+  if (s.File.Close() != 0) RaiseFileError(errno, s.Temp);
+  if (::rename(s.Temp.c_str(), s.Target.c_str()) != 0) RaiseFileError(errno, s.Target);
+  s.Temp.clear();
   // The rename itself is made durable by flushing the folder.
-  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileHandle dir(::open(s.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) ::fsync(dir.Get());
+}
+
+void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
+  TFileReplacement file(bytePath);
+  file.Write(bytes);
+  file.Commit();
 }

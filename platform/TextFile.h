@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,3 +45,26 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes);
 // left as it was and the temporary file is removed. A read-only file is not
 // replaced ("File access denied").
 void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes);
+
+// ReplaceFileBytes for bytes that come in pieces: every piece goes to the
+// temporary file as it comes, so that the whole text is never held in
+// memory, and Commit flushes the file and puts it in place. A replacement
+// left without Commit (an error on the way) removes its temporary file and
+// leaves the old file as it was. Failures raise EInOutError as
+// ReplaceFileBytes does.
+class TFileReplacement {
+ public:
+  explicit TFileReplacement(std::string_view bytePath);
+  ~TFileReplacement();
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Appends bytes to the new file.
+  void Write(std::string_view bytes);
+  // Puts the new file in place of the old one.
+  void Commit();
+
+ private:
+  struct TState;  // the system's handles and paths
+  std::unique_ptr<TState> state_;
+};

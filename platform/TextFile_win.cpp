@@ -157,3 +157,24 @@ void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
     throw EInOutError(static_cast<int>(error));
   }
 }
+
+// Here the pieces are held and replace the file at once, through the same
+// steps as ReplaceFileBytes.
+struct TFileReplacement::TState {
+  std::string BytePath;
+  std::string Bytes;
+};
+
+TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
+  state_->BytePath = bytePath;
+}
+
+TFileReplacement::~TFileReplacement() = default;
+
+void TFileReplacement::Write(std::string_view bytes) {
+  state_->Bytes.append(bytes);
+}
+
+void TFileReplacement::Commit() {
+  ReplaceFileBytes(state_->BytePath, state_->Bytes);
+}
