@@ -19,6 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# This GCC's string code gives false -Wrestrict warnings when optimising
+# (GCC bug 105329); they would stop a build that treats warnings as errors.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # One .exe with no DLL of the compiler beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

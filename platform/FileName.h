@@ -8,8 +8,8 @@
 #include <string_view>
 
 // True for a byte that opens a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
-constexpr bool IsCp932LeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+constexpr bool IsCp932LeadByte(unsigned char value) {
+  return (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
 }
 
 // The position of the last single-byte character of text that is one of

@@ -268,7 +268,7 @@ void WriteNative(const std::filesystem::path& path, std::string_view bytes) {
 TEST(ReadProfileFile, ReadsTheFileAtABytePath) {
   TempFolder folder;
   // "表示" as the file name: 95 5C 8E A6.
-  WriteNative(folder.Path() / "\xe8\xa1\xa8\xe7\xa4\xba.ini", "[S]\r\nk=\x95\x5c\r\n");
+  WriteNative(folder.Path() / u8"\xe8\xa1\xa8\xe7\xa4\xba.ini", "[S]\r\nk=\x95\x5c\r\n");
   ProfileFile profile = ReadProfileFile(folder.Bytes() + "\\\x95\x5c\x8e\xa6.ini");
   EXPECT_EQ(profile.ReadString("S", "k", "d"), "\x95\x5c");
 }

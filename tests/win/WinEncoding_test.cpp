@@ -39,7 +39,9 @@ TEST(WinEncoding, DecodesCp932AndMarksEachBadByte) {
     EXPECT_EQ(Cp932ToUtf8Lossy(c.cp932), WideToUtf8(c.lossy));
     std::string utf8;
     EXPECT_EQ(Cp932ToUtf8(c.cp932, utf8), c.whole);
-    if (c.whole) EXPECT_EQ(utf8, WideToUtf8(c.lossy));
+    if (c.whole) {
+      EXPECT_EQ(utf8, WideToUtf8(c.lossy));
+    }
   }
 }
 
@@ -61,7 +63,9 @@ TEST(WinEncoding, EncodesOnlyWhatCp932HoldsWithoutLookAlikes) {
   for (const Case& c : cases) {
     std::string cp932;
     EXPECT_EQ(Utf8ToCp932(c.utf8, cp932), c.encodes) << testing::PrintToString(c.utf8);
-    if (c.encodes) EXPECT_EQ(cp932, c.cp932);
+    if (c.encodes) {
+      EXPECT_EQ(cp932, c.cp932);
+    }
   }
 }
 

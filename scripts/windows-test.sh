@@ -1,0 +1,95 @@
+#!/bin/bash
+# The Windows build and its tests, on Linux: cross-compiles Dunvel.exe and the
+# tests with mingw-w64 (cmake/mingw-w64-x86_64.cmake), shows the DLLs the .exe
+# imports (Windows' own only) and its size, runs the tests under Wine in a
+# Japanese locale (code page 932) on a virtual display, the platform tests a
+# second time under a Western code page, and compares the ledger the .exe
+# writes with the one the Linux program writes for the same input and clicks.
+# It installs the Debian packages it needs that are missing; Wine runs in a
+# prefix of its own under a temporary folder.
+#
+# usage: scripts/windows-test.sh [LINUX-BUILD-FOLDER]   (default: build, as make test leaves it)
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+linux_build=${1:-build}
+win_build=build-win
+
+packages=(
+  g++-mingw-w64-x86-64-posix googletest    # the cross compiler, GoogleTest's sources
+  wine wine64 locales                      # Wine, and the Japanese locale it runs in
+  xvfb xauth xdotool imagemagick fonts-noto-cjk  # the virtual display, clicks, Japanese glyphs
+)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing missing packages: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-windows-XXXXXX")
+source "$repo/scripts/virtual-display.sh"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  stop_virtual_display
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Wine: a prefix of its own, no debug output, no offer to install its .NET or
+# browser parts; made once here, which takes the longest of its starts.
+export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+echo "Creating the Wine prefix"
+wineboot --init >/dev/null 2>&1
+wineserver -w || true
+
+# A Japanese locale for Wine (code page 932, as on the users' Windows), built
+# into the scratch folder so that the system's locales stay as they are.
+mkdir -p "$scratch/locale"
+localedef -i ja_JP -f UTF-8 "$scratch/locale/ja_JP.UTF-8"
+japanese=(env LOCPATH="$scratch/locale" LC_ALL=ja_JP.UTF-8)
+western=(env LC_ALL=C.UTF-8)
+
+options=(-DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release)
+[[ ${CI:-} == true ]] && options+=(-DDUNVEL_WERROR=ON)
+cmake -S . -B "$win_build" "${options[@]}"
+cmake --build "$win_build" -j2
+
+exe=$win_build/app/win32/Dunvel.exe
+echo "Dunvel.exe: $(stat -c %s "$exe") bytes; it imports:"
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }')
+printf '  %s\n' $dlls
+for dll in $dlls; do
+  case ${dll,,} in
+    kernel32.dll | user32.dll | gdi32.dll | shell32.dll | ole32.dll | advapi32.dll | msvcrt.dll) ;;
+    *) echo "FAIL: Dunvel.exe needs $dll, which is not part of Windows" >&2; exit 1 ;;
+  esac
+done
+
+start_virtual_display "$scratch"
+echo "Running the tests under Wine (code page 932)"
+(cd "$win_build" && "${japanese[@]}" ctest --output-on-failure -j2)
+echo "Running the platform tests under Wine again (code page 1252)"
+"${western[@]}" wine "$win_build/tests/win/win_platform_test.exe" --gtest_brief=1
+
+# The Linux program and the window tool, as make test built them.
+if [[ ! -x $linux_build/app/qt/Dunvel || ! -x $linux_build/tests/e2e/dunvel_xwindow ]]; then
+  cmake -S . -B "$linux_build" -DDUNVEL_QT=ON
+  cmake --build "$linux_build" --target Dunvel dunvel_xwindow -j2
+fi
+# The comparison starts a display of its own; Wine's processes leave this one first.
+wineserver -k || true
+wineserver -w || true
+stop_virtual_display
+"${japanese[@]}" bash tests/win/same_ledger.sh "$linux_build/app/qt/Dunvel" "$exe" \
+  "$linux_build/tests/e2e/dunvel_xwindow" "$win_build/same-ledger"
+echo "Windows build: all tests passed"
