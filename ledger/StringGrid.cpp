@@ -257,32 +257,42 @@ void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string
     if (!LocateCell(packed, col, prefix, begin, length)) return std::string_view();
     return packed.substr(begin, length);
   };
-  std::stable_sort(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.end(),
-                   [&](const TRowRef& a, const TRowRef& b) { return compare(key(a), key(b)) < 0; });
+  auto less = [&](const TRowRef& a, const TRowRef& b) { return compare(key(a), key(b)) < 0; };
+  // The rows come as the ledger file's entries, already in order, followed by
+  // the mails' entries: the run in order at the front is merged with the
+  // rest once that is sorted, which gives the same order as one stable sort.
+  auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
+  std::stable_sort(sortedEnd, rows_.end(), less);
+  std::inplace_merge(begin, sortedEnd, rows_.end(), less);
   ForgetKeyIndex();
 }
 
 void TStringGrid::ForgetKeyIndex() const {
-  std::vector<uint32_t>().swap(keySlots_);
+  std::vector<TKeySlot>().swap(keySlots_);
   keyCount_ = 0;
   keyIndexedRows_ = 0;
 }
 
 void TStringGrid::RehashKeys(size_t slots) const {
-  std::vector<uint32_t> old(slots, 0);
+  std::vector<TKeySlot> old(slots);
   old.swap(keySlots_);
   keyCount_ = 0;
-  for (uint32_t entry : old)
-    if (entry != 0) InsertKey(entry - 1);
+  for (const TKeySlot& entry : old)
+    if (entry.RowPlusOne != 0) PlaceKey(entry.RowPlusOne - 1, entry.Hash);
 }
 
 void TStringGrid::InsertKey(uint32_t row) const {
+  PlaceKey(row, static_cast<uint32_t>(HashText(Cell(0, static_cast<int>(row)))));
+}
+
+void TStringGrid::PlaceKey(uint32_t row, uint32_t hash) const {
   if ((keyCount_ + 1) * 2 > keySlots_.size())
     RehashKeys(std::max<size_t>(64, keySlots_.size() * 2));
   size_t mask = keySlots_.size() - 1;
-  for (size_t slot = HashText(Cell(0, static_cast<int>(row))) & mask;; slot = (slot + 1) & mask) {
-    if (keySlots_[slot] == 0) {
-      keySlots_[slot] = row + 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (keySlots_[slot].RowPlusOne == 0) {
+      keySlots_[slot] = {row + 1, hash};
       ++keyCount_;
       return;
     }
@@ -304,7 +314,10 @@ bool TStringGrid::KeyColumnHolds(std::string_view text) const {
   ExtendKeyIndex();
   if (keySlots_.empty()) return false;
   size_t mask = keySlots_.size() - 1;
-  for (size_t slot = HashText(text) & mask; keySlots_[slot] != 0; slot = (slot + 1) & mask)
-    if (Cell(0, static_cast<int>(keySlots_[slot] - 1)) == text) return true;
+  auto hash = static_cast<uint32_t>(HashText(text));
+  for (size_t slot = hash & mask; keySlots_[slot].RowPlusOne != 0; slot = (slot + 1) & mask) {
+    const TKeySlot& entry = keySlots_[slot];
+    if (entry.Hash == hash && Cell(0, static_cast<int>(entry.RowPlusOne - 1)) == text) return true;
+  }
   return false;
 }

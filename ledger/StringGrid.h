@@ -63,6 +63,7 @@ class TStringGrid {
   void ForgetKeyIndex() const;
   void ExtendKeyIndex() const;
   void InsertKey(uint32_t row) const;
+  void PlaceKey(uint32_t row, uint32_t hash) const;
   void RehashKeys(size_t slots) const;
 
   // Where a row's packed cells lie: Capacity bytes from Offset in block
@@ -94,8 +95,14 @@ class TStringGrid {
 
   // Open-addressing set of row numbers + 1 (0 marks a free slot), keyed by the
   // hash of the row's column-0 text; covers the non-fixed rows below
-  // keyIndexedRows_ whose text is not empty.
-  mutable std::vector<uint32_t> keySlots_;
+  // keyIndexedRows_ whose text is not empty. Each slot keeps the low bits of
+  // the hash, so that neither a probe past another text nor a rehash reads
+  // the rows.
+  struct TKeySlot {
+    uint32_t RowPlusOne = 0;
+    uint32_t Hash = 0;
+  };
+  mutable std::vector<TKeySlot> keySlots_;
   mutable size_t keyCount_ = 0;
   mutable int keyIndexedRows_ = 0;
 };
