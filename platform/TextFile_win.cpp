@@ -28,6 +28,14 @@ class FileHandle {
   }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      if (IsOpen()) CloseHandle(handle_);
+      handle_ = other.handle_;
+      other.handle_ = INVALID_HANDLE_VALUE;
+    }
+    return *this;
+  }
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE Get() const { return handle_; }
@@ -75,28 +83,18 @@ std::wstring NameOf(const std::wstring& path) {
   return separator == std::wstring::npos ? path : path.substr(separator + 1);
 }
 
-// A file with the bytes, new in the folder of target and named after it.
-std::wstring WriteTemporaryFile(const std::wstring& target, std::string_view bytes) {
+// Creates a new file in the folder of target, named after it; returns its
+// handle and sets temp to its path.
+HANDLE CreateTemporaryFile(const std::wstring& target, std::wstring& temp) {
   std::wstring stem = FolderOf(target) + L"~" + NameOf(target) + L"." +
                       std::to_wstring(GetCurrentProcessId()) + L"-";
   for (unsigned attempt = 0;; ++attempt) {
-    std::wstring temp = stem + std::to_wstring(attempt) + L".tmp";
-    FileHandle file(CreateForWriting(temp, CREATE_NEW));
-    if (!file.IsOpen()) {
-      DWORD error = GetLastError();
-      if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
-      throw EInOutError(static_cast<int>(error));
-    }
-    try {
-      WriteAll(file.Get(), bytes);
-      if (!FlushFileBuffers(file.Get())) RaiseLastError();
-      if (!file.Close()) RaiseLastError();
-    } catch (...) {
-      if (file.IsOpen()) file.Close();
-      DeleteFileW(temp.c_str());
-      throw;
-    }
-    return temp;
+    temp = stem + std::to_wstring(attempt) + L".tmp";
+    HANDLE file = CreateForWriting(temp, CREATE_NEW);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    if ((error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && attempt < 1000) continue;
+    throw EInOutError(static_cast<int>(error));
   }
 }
 
@@ -136,45 +134,55 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
   if (!file.Close()) RaiseLastError();
 }
 
-void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
-  const std::wstring target = ToNativePath(bytePath).native();
-  DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+struct TFileReplacement::TState {
+  std::wstring Target;                         // the file replaced
+  std::wstring Temp;                           // the temporary file, until it is moved
+  DWORD Attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's, carried over
+  FileHandle File{INVALID_HANDLE_VALUE};
+};
+
+TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
+  TState& s = *state_;
+  s.Target = ToNativePath(bytePath).native();
+  s.Attributes = GetFileAttributesW(s.Target.c_str());
+  if (s.Attributes != INVALID_FILE_ATTRIBUTES) {
     // A folder or a read-only file stays as it is, and nothing is written.
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+    if (s.Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
       throw EInOutError(ERROR_ACCESS_DENIED);
   } else if (DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
     throw EInOutError(static_cast<int>(error));
   }
+  std::wstring temp;
+  HANDLE file = CreateTemporaryFile(s.Target, temp);
+  s.Temp = std::move(temp);
+  s.File = FileHandle(file);
+}
 
-  std::wstring temp = WriteTemporaryFile(target, bytes);
-  // The replaced file's attributes (archive, hidden, ...) carry over.
-  if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temp.c_str(), attributes);
-  if (!MoveFileExW(temp.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD error = GetLastError();
-    DeleteFileW(temp.c_str());
-    throw EInOutError(static_cast<int>(error));
+TFileReplacement::~TFileReplacement() {
+  if (!state_->Temp.empty()) {
+    if (state_->File.IsOpen()) state_->File.Close();
+    DeleteFileW(state_->Temp.c_str());
   }
 }
 
-// Here the pieces are held and replace the file at once, through the same
-// steps as ReplaceFileBytes.
-struct TFileReplacement::TState {
-  std::string BytePath;
-  std::string Bytes;
-};
-
-TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
-  state_->BytePath = bytePath;
-}
-
-TFileReplacement::~TFileReplacement() = default;
-
 void TFileReplacement::Write(std::string_view bytes) {
-  state_->Bytes.append(bytes);
+  WriteAll(state_->File.Get(), bytes);
 }
 
 void TFileReplacement::Commit() {
-  ReplaceFileBytes(state_->BytePath, state_->Bytes);
+  TState& s = *state_;
+  if (!FlushFileBuffers(s.File.Get())) RaiseLastError();
+  if (!s.File.Close()) RaiseLastError();
+  // The replaced file's attributes (archive, hidden, ...) carry over.
+  if (s.Attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(s.Temp.c_str(), s.Attributes);
+  if (!MoveFileExW(s.Temp.c_str(), s.Target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    RaiseLastError();
+  s.Temp.clear();
+}
+
+void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
+  TFileReplacement file(bytePath);
+  file.Write(bytes);
+  file.Commit();
 }

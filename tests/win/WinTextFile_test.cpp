@@ -101,6 +101,29 @@ TEST(WinTextFile, ReplacePutsTheNewBytesInPlaceAndLeavesNoTemporaryFile) {
   EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
 }
 
+TEST(WinTextFile, AReplacementInPiecesTakesEffectOnlyAtItsCommit) {
+  TempFolder folder;
+  std::string path = folder.Bytes() + "\\Dunvel.csv";
+  WriteFileBytes(path, "old");
+  {
+    TFileReplacement replacement(path);
+    replacement.Write("new ");
+    replacement.Write("bytes");
+    EXPECT_EQ(ReadFileBytes(path), "old") << "nothing changes before the commit";
+    EXPECT_EQ(NativeNames(folder.Path()).size(), 2u) << "the pieces go to a temporary file";
+  }
+  EXPECT_EQ(ReadFileBytes(path), "old") << "a replacement left without commit changes nothing";
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
+  {
+    TFileReplacement replacement(path);
+    replacement.Write("new ");
+    replacement.Write("bytes");
+    replacement.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(path), "new bytes");
+  EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
+}
+
 TEST(WinTextFile, ReplaceLeavesAReadOnlyLedgerAsItWas) {
   TempFolder folder;
   std::string path = folder.Bytes() + "\\Dunvel.csv";
