@@ -100,11 +100,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (RunCloseAction()) DestroyWindow(hwnd_);
       return 0;
-    case WM_QUERYENDSESSION:
+    case WM_QUERYENDSESSION: {
       // Logging off or shutting down ends the program without WM_CLOSE; the
-      // ledger is saved now, so that no check mark is lost. A failed save asks
-      // to keep the session, unless the system will not wait.
-      return SaveAtSessionEnd(true) || (lParam & ENDSESSION_CRITICAL) ? TRUE : FALSE;
+      // ledger is saved now, so that no check mark is lost. A failed save is
+      // shown and asks to keep the session, unless the system will not wait.
+      bool critical = (lParam & ENDSESSION_CRITICAL) != 0;
+      return SaveAtSessionEnd(!critical) || critical ? TRUE : FALSE;
+    }
     case WM_ENDSESSION:
       if (wParam) SaveAtSessionEnd(false);
       return 0;

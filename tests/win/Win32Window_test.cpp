@@ -342,6 +342,7 @@ TEST(Win32MainWindow, TheLedgerIsSavedWhenTheSessionEnds) {
   EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), FALSE);
   EXPECT_EQ(window.Boxes().size(), 1u);
   EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_CRITICAL), TRUE);
+  EXPECT_EQ(window.Boxes().size(), 1u) << "no box when the system will not wait";
   ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
   SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
   EXPECT_NE(ReadFileBytes(folder.LedgerPath()).find("\r\n,,,,,\r\n"), std::string::npos)
