@@ -36,6 +36,25 @@ TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOr
   EXPECT_TRUE(FindPlainFiles(folder.Bytes() + "\\missing\\", ".txt").empty());
 }
 
+TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
+  TempFolder folder;
+  // U+1F600 is written with surrogates (D83D DE00), which sort before U+FF71
+  // as code units but after it as characters.
+  const std::wstring names[] = {L"\U0001F600.txt", L"\uFF71.txt", L"b.txt", L"a.txt"};
+  for (const std::wstring& name : names)
+    WriteNativeFile(folder.Path() / name, std::string(name.begin(), name.begin() + 1));
+  std::vector<std::wstring> listed;
+  for (const FoundFile& f : FindPlainFiles(folder.Bytes(), ".txt"))
+    listed.push_back(f.NativePath.filename().native());
+  EXPECT_EQ(listed,
+            (std::vector<std::wstring>{L"a.txt", L"b.txt", L"\uFF71.txt", L"\U0001F600.txt"}));
+  std::vector<std::string> read;
+  ReadPlainFiles(folder.Bytes() + "\\", ".TXT",
+                 [&](std::string_view bytes) { read.emplace_back(bytes); });
+  EXPECT_EQ(read, (std::vector<std::string>{"a", "b", "\x71", "\x3d"}))
+      << "each file whole, in the same order (first code units as bytes)";
+}
+
 TEST(WinDirectorySearch, ANameWithoutACp932FormIsStillReadByItsNativePath) {
   TempFolder folder;
   WriteNativeFile(folder.Path() / L"caf\u00e9 \U0001F600.txt", "mail");
