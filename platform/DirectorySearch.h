@@ -14,9 +14,11 @@ struct FoundFile {
 };
 
 // Every plain file in the folder whose name ends in extension (ASCII letters
-// compared without case, as on Windows), in byte order of the names. Folders
-// and hidden files (names beginning with ".") are skipped. A missing folder,
-// or one that cannot be listed, gives no file.
+// compared without case, as on Windows), in the order of the names'
+// characters (the byte order of their UTF-8 form). Folders and hidden files
+// (names beginning with "." on Linux; the hidden and system attributes on
+// Windows) are skipped. A missing folder, or one that cannot be listed, gives
+// no file.
 std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension);
 
 // Reads the files FindPlainFiles lists, one after the other in its order,
