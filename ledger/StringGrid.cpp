@@ -68,6 +68,41 @@ size_t HashText(std::string_view text) {
   return std::hash<std::string_view>{}(text);
 }
 
+// Stable-sorts a run of rows by copies of their keys laid side by side, so
+// that the comparisons read a small text in order rather than rows spread
+// over the store.
+template <typename Ref, typename Key>
+void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
+                     typename std::vector<Ref>::iterator end, Key key,
+                     int (*compare)(std::string_view, std::string_view)) {
+  struct TKeyed {
+    uint32_t Index;   // the row's place in the run
+    uint32_t Length;  // of its key
+    size_t Offset;    // of its key in the copies
+  };
+  size_t count = static_cast<size_t>(end - begin);
+  if (count < 2) return;
+  size_t bytes = 0;
+  for (auto it = begin; it != end; ++it) bytes += key(*it).size();
+  std::string copies;
+  copies.reserve(bytes);
+  std::vector<TKeyed> keyed(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view text = key(begin[static_cast<std::ptrdiff_t>(i)]);
+    keyed[i] = {static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), copies.size()};
+    copies.append(text);
+  }
+  const char* base = copies.data();
+  std::stable_sort(keyed.begin(), keyed.end(), [base, compare](const TKeyed& a, const TKeyed& b) {
+    return compare(std::string_view(base + a.Offset, a.Length),
+                   std::string_view(base + b.Offset, b.Length)) < 0;
+  });
+  std::string().swap(copies);
+  std::vector<Ref> sorted(count);
+  for (size_t i = 0; i < count; ++i) sorted[i] = begin[static_cast<std::ptrdiff_t>(keyed[i].Index)];
+  std::copy(sorted.begin(), sorted.end(), begin);
+}
+
 }  // namespace
 
 TStringGrid::TStringGrid() : rows_(kInitialRowCount) {}
@@ -263,7 +298,7 @@ void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string
   // rest once that is sorted, which gives the same order as one stable sort.
   auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
-  std::stable_sort(sortedEnd, rows_.end(), less);
+  SortByKeyCopies<TRowRef>(sortedEnd, rows_.end(), key, compare);
   std::inplace_merge(begin, sortedEnd, rows_.end(), less);
   ForgetKeyIndex();
 }

@@ -1,6 +1,7 @@
 #include "LocaleCompare.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,16 +11,21 @@ unsigned char Fold(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
 }
 
-// The length of the common prefix, counted in whole 8-byte words: bytes
-// that are equal are equal without case too, so the fold starts after them.
-size_t EqualWordsPrefix(const char* a, const char* b, size_t n) {
+// The offset of the first byte in which a and b differ, found a word at a
+// time; n when the first n bytes are equal. Bytes that are equal are equal
+// without case too, so the fold starts there.
+size_t FirstDifference(const char* a, const char* b, size_t n) {
   size_t i = 0;
   for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
     uint64_t x, y;
     std::memcpy(&x, a + i, sizeof x);
     std::memcpy(&y, b + i, sizeof y);
-    if (x != y) break;
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+    break;
   }
+  while (i < n && a[i] == b[i]) ++i;
   return i;
 }
 
@@ -27,7 +33,7 @@ size_t EqualWordsPrefix(const char* a, const char* b, size_t n) {
 
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
-  for (size_t i = EqualWordsPrefix(a.data(), b.data(), n); i < n; ++i) {
+  for (size_t i = FirstDifference(a.data(), b.data(), n); i < n; ++i) {
     unsigned char x = Fold(static_cast<unsigned char>(a[i]));
     unsigned char y = Fold(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
