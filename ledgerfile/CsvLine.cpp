@@ -1,6 +1,8 @@
 #include "CsvLine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "CsvField.h"
@@ -18,26 +20,35 @@ struct TSpecialBytes {
   bool LineEnd = false;  // CR or 0x1A
 };
 
+// Nonzero when some byte of word is c (a word at a time, without a branch per byte).
+uint64_t HasByte(uint64_t word, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  uint64_t y = word ^ (kOnes * c);
+  return (y - kOnes) & ~y & kHighs;
+}
+
 TSpecialBytes SpecialBytesOf(std::string_view cell) {
-  TSpecialBytes holds;
-  // Byte by byte with a branch each: cells are short, and most bytes are none of these.
-  for (char c : cell) {
-    switch (c) {
-      case ',':
-        holds.Comma = true;
-        break;
-      case '"':
-        holds.Quote = true;
-        break;
-      case '\r':
-      case '\x1A':
-        holds.LineEnd = true;
-        break;
-      default:
-        break;
-    }
+  uint64_t comma = 0, quote = 0, lineEnd = 0;
+  auto look = [&](uint64_t word) {
+    comma |= HasByte(word, ',');
+    quote |= HasByte(word, '"');
+    lineEnd |= HasByte(word, '\r') | HasByte(word, 0x1A);
+  };
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= cell.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, cell.data() + i, sizeof word);
+    look(word);
   }
-  return holds;
+  // The last bytes gathered in a register, the rest of the word NUL bytes
+  // (which are none of these): a partial copy into memory would stall the
+  // load that follows it.
+  uint64_t tail = 0;
+  for (size_t shift = 0; i < cell.size(); ++i, shift += 8)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(cell[i])) << shift;
+  look(tail);
+  return {comma != 0, quote != 0, lineEnd != 0};
 }
 
 // The rest of a line is cut to 255 bytes after every field; a line no longer
