@@ -121,11 +121,11 @@ int main(int argc, char** argv) {
                  static_cast<long long>(rows));
     return 1;
   }
-  std::string size = "/" + std::to_string(rows);
-  Register(grid, "GridFirstPaint" + size, FirstPaint);
-  Register(grid, "GridRepaint" + size, Repaint);
-  Register(grid, "GridJumpToEnd" + size, JumpToEnd);
-  Register(grid, "GridScrollByPage" + size, ScrollByPage);
+  std::string size = std::to_string(rows);
+  Register(grid, "GridFirstPaint/" + size, FirstPaint);
+  Register(grid, "GridRepaint/" + size, Repaint);
+  Register(grid, "GridJumpToEnd/" + size, JumpToEnd);
+  Register(grid, "GridScrollByPage/" + size, ScrollByPage);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -52,6 +52,18 @@ bool LocateCell(std::string_view packed, int col, size_t& prefix, size_t& begin,
   return false;
 }
 
+size_t LengthBytes(size_t length) {
+  size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+
+char* WriteLength(char* out, size_t length) {
+  for (; length >= 0x80; length >>= 7) *out++ = static_cast<char>((length & 0x7F) | 0x80);
+  *out++ = static_cast<char>(length);
+  return out;
+}
+
 int CountCells(std::string_view packed) {
   int cells = 0;
   for (size_t pos = 0; pos < packed.size(); ++cells) pos += ReadLength(packed, pos);
@@ -130,25 +142,27 @@ TStringGrid::TRowRef TStringGrid::AppendToStore(std::string_view packed) {
   return ref;
 }
 
+bool TStringGrid::GrowInPlace(TRowRef& ref, size_t size) {
+  if (ref.Capacity == 0) return false;
+  if (size <= ref.Capacity) return true;
+  // The row last stored grows where it is: the readers fill a row cell by cell.
+  if (ref.Block + 1 != blocks_.size()) return false;
+  std::string& block = blocks_.back();
+  size_t capacity = size + kRowSlack;
+  if (ref.Offset + ref.Capacity != block.size() || ref.Offset + capacity > block.capacity() ||
+      capacity > std::numeric_limits<uint32_t>::max())
+    return false;
+  block.resize(ref.Offset + capacity);
+  storeBytes_ += capacity - ref.Capacity;
+  ref.Capacity = static_cast<uint32_t>(capacity);
+  return true;
+}
+
 void TStringGrid::StoreRow(TRowRef& ref, std::string_view packed) {
-  if (ref.Capacity > 0 && packed.size() <= ref.Capacity) {
+  if (GrowInPlace(ref, packed.size())) {
     std::memcpy(blocks_[ref.Block].data() + ref.Offset, packed.data(), packed.size());
     ref.Size = static_cast<uint32_t>(packed.size());
     return;
-  }
-  // The row last stored grows where it is: the readers fill a row cell by cell.
-  if (ref.Capacity > 0 && ref.Block + 1 == blocks_.size()) {
-    std::string& block = blocks_.back();
-    size_t capacity = packed.size() + kRowSlack;
-    if (ref.Offset + ref.Capacity == block.size() && ref.Offset + capacity <= block.capacity() &&
-        capacity <= std::numeric_limits<uint32_t>::max()) {
-      block.resize(ref.Offset + capacity);
-      std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
-      storeBytes_ += capacity - ref.Capacity;
-      ref.Size = static_cast<uint32_t>(packed.size());
-      ref.Capacity = static_cast<uint32_t>(capacity);
-      return;
-    }
   }
   TRowRef moved = AppendToStore(packed);
   ReleaseRow(ref);
@@ -242,11 +256,22 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
       StoreRow(ref, scratch_);
     }
   } else if (!text.empty()) {
-    scratch_.assign(packed);
-    for (int c = CountCells(packed); c < col; ++c) scratch_.push_back('\0');
-    AppendLength(scratch_, text.size());
-    scratch_.append(text);
-    StoreRow(ref, scratch_);
+    int stored = CountCells(packed);
+    size_t added = static_cast<size_t>(col - stored) + LengthBytes(text.size()) + text.size();
+    if (GrowInPlace(ref, ref.Size + added)) {
+      // The readers fill a row cell by cell: the new cell goes after the others.
+      char* out = blocks_[ref.Block].data() + ref.Offset + ref.Size;
+      out = std::fill_n(out, col - stored, '\0');
+      out = WriteLength(out, text.size());
+      std::memcpy(out, text.data(), text.size());
+      ref.Size = static_cast<uint32_t>(ref.Size + added);
+    } else {
+      scratch_.assign(packed);
+      for (int c = stored; c < col; ++c) scratch_.push_back('\0');
+      AppendLength(scratch_, text.size());
+      scratch_.append(text);
+      StoreRow(ref, scratch_);
+    }
   }
 
   if (keyChange && row < keyIndexedRows_ && !text.empty()) InsertKey(static_cast<uint32_t>(row));

@@ -76,6 +76,9 @@ class TStringGrid {
   };
 
   std::string_view Packed(int row) const;
+  // Makes room for size bytes where the row lies, if it can: within its
+  // capacity, or by growing it at the end of the store.
+  bool GrowInPlace(TRowRef& ref, size_t size);
   // Puts packed as the row's cells: in place when it fits, else at the end of the store.
   void StoreRow(TRowRef& ref, std::string_view packed);
   // Copies packed to the end of the store, with room to grow.

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Builds the benchmarks, generates the data in a temporary folder and runs
+# every comparison side by side, so that each figure is read beside the
+# system's own limit for the same bytes on this machine in the same run.
+#
+#   bench/run.sh [SIZE ...]        sizes: mail files and ledger entries (default 10000 100000 1000000)
+#
+# Environment: BUILD (build folder, default build-bench), TMPDIR (where the
+# data goes: check `df -i` for a million files), RUNS (timed runs, default 5),
+# DUNVEL_QT (ON builds and runs the grid painting benchmark, default ON).
+# Needs cmake, a C++20 compiler, libbenchmark-dev, hyperfine, python3 and
+# /usr/bin/time (GNU time); Qt 6 for the grid benchmark.
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$repo/build-bench}
+runs=${RUNS:-5}
+qt=${DUNVEL_QT:-ON}
+sizes=${*:-10000 100000 1000000}
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUNVEL_BENCH=ON \
+  -DDUNVEL_QT="$qt" >/dev/null
+targets="dunvel-bench-data dunvel-headless dunvel-stage-bench"
+[ "$qt" = ON ] && targets="$targets dunvel-grid-bench"
+# shellcheck disable=SC2086
+cmake --build "$build" --target $targets -j2 >/dev/null
+bin=$build/bench
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-run-XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# median RESULT.json: the median seconds of each command, then their ratio (first / second).
+medians() {
+  python3 -c '
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+m = [x["median"] for x in r]
+print("  medians: " + ", ".join("%.4f s" % v for v in m) + ("; ratio %.2f" % (m[0] / m[1]) if len(m) > 1 else ""))
+' "$1"
+}
+
+for n in $sizes; do
+  data=$work/d$n
+  echo "== $n mail files, $n-entry ledger file"
+  "$bin/dunvel-bench-data" "$data" "$n" "$n"
+  cp "$data/Dunvel.csv" "$work/seed.csv"
+  echo "  ledger file read: $(wc -c <"$data/Dunvel.csv") bytes; mail folder: $(du -sb "$data/mail" | cut -f1) bytes"
+
+  echo "-- start-up beside opening, reading and closing the same files (cat)"
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/startup.json" \
+    "$bin/dunvel-headless --show-only $data/Dunvel" \
+    "sh -c 'find $data -type f -exec cat {} + >/dev/null'" >/dev/null
+  medians "$work/startup.json"
+
+  echo "-- start-up and close beside reading the same files and writing and flushing the ledger"
+  "$bin/dunvel-headless" "$data/Dunvel"
+  cp "$data/Dunvel.csv" "$work/written.csv"
+  echo "  ledger file written: $(wc -c <"$work/written.csv") bytes"
+  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/whole.json" \
+    --prepare "cp $work/seed.csv $data/Dunvel.csv" \
+    "$bin/dunvel-headless $data/Dunvel" \
+    "sh -c 'find $data -type f -exec cat {} + >/dev/null; dd if=$work/written.csv of=$work/copy.csv bs=1M conv=fsync status=none'" \
+    >/dev/null
+  medians "$work/whole.json"
+
+  echo "-- peak memory of start-up and close"
+  cp "$work/seed.csv" "$data/Dunvel.csv"
+  /usr/bin/time -f "  peak %M KiB, %e s" "$bin/dunvel-headless" "$data/Dunvel"
+  rm -rf "$data" "$work/seed.csv" "$work/written.csv" "$work/copy.csv"
+done
+
+echo "== stages, each beside the system's limit for the same bytes (in-process)"
+filter=$(for n in $sizes; do printf '/%s/|/%s/|' "$n" "$((n * 2))"; done)
+TMPDIR=$work "$bin/dunvel-stage-bench" --benchmark_filter="${filter%|}" \
+  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+  grep -E '^(Benchmark|[A-Za-z]+.*_median)'
+
+if [ "$qt" = ON ]; then
+  echo "== the grid widget, 200,000 rows, offscreen"
+  QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/dunvel-grid-bench" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|Grid.*_median)'
+fi
