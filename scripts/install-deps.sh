@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config                # the build
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
+  valgrind                                 # the memory check of a whole run
   qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
 )
