@@ -1,6 +1,7 @@
 #include "StringGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -360,7 +361,12 @@ void TStringGrid::PlaceKey(uint32_t row, uint32_t hash) const {
 }
 
 void TStringGrid::ExtendKeyIndex() const {
-  for (int r = std::max(keyIndexedRows_, FixedRows()); r < RowCount(); ++r)
+  int from = std::max(keyIndexedRows_, FixedRows());
+  // Room for every row to come at once, rather than doubling on the way:
+  // a rehash moves every key to a new place.
+  size_t needed = keyCount_ + static_cast<size_t>(std::max(RowCount() - from, 0)) + 1;
+  if (needed * 2 > keySlots_.size()) RehashKeys(std::max<size_t>(64, std::bit_ceil(needed * 2)));
+  for (int r = from; r < RowCount(); ++r)
     if (!Cell(0, r).empty()) InsertKey(static_cast<uint32_t>(r));
   keyIndexedRows_ = std::max(keyIndexedRows_, RowCount());
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "NativePath.h"
@@ -34,29 +35,68 @@ std::string ByteName(std::string_view nativeName) {
 }
 
 // The native names of the files that match, sorted by their bytes: all in
-// one text, each ended by a NUL byte (which no name holds), and the offset
-// at which each begins.
+// one text, each ended by a NUL byte (which no name holds), and where each
+// begins.
 class TNameList {
  public:
   void Add(std::string_view name) {
-    starts_.push_back(names_.size());
+    entries_.push_back({0, names_.size()});
     names_.append(name);
     names_.push_back('\0');
   }
-  // Sorts the names, and gives back the room that growing left spare.
+
+  // Sorts the names, and gives back the room that growing left spare. Most
+  // comparisons are settled by the eight bytes after the prefix that every
+  // name shares, held in the entry, so that they do not read the names.
   void Sort() {
     names_.shrink_to_fit();
-    starts_.shrink_to_fit();
+    entries_.shrink_to_fit();
     const char* names = names_.data();
-    std::sort(starts_.begin(), starts_.end(),
-              [names](size_t a, size_t b) { return std::strcmp(names + a, names + b) < 0; });
+    size_t common = CommonPrefix();
+    for (TEntry& entry : entries_) entry.Key = KeyAfter(names + entry.Start, common);
+    std::sort(entries_.begin(), entries_.end(), [names](const TEntry& a, const TEntry& b) {
+      if (a.Key != b.Key) return a.Key < b.Key;
+      return std::strcmp(names + a.Start, names + b.Start) < 0;
+    });
   }
-  size_t Size() const { return starts_.size(); }
-  std::string_view Name(size_t i) const { return names_.data() + starts_[i]; }
+
+  size_t Size() const { return entries_.size(); }
+  std::string_view Name(size_t i) const { return names_.data() + entries_[i].Start; }
 
  private:
+  struct TEntry {
+    uint64_t Key;  // eight bytes after the common prefix, the first the highest; NUL past the end
+    size_t Start;  // of the name in names_
+  };
+
+  // The length of the prefix all names share, read in the order they were added.
+  size_t CommonPrefix() const {
+    if (entries_.empty()) return 0;
+    std::string_view first = Name(0);
+    size_t common = first.size();
+    for (const TEntry& entry : entries_) {
+      const char* name = names_.data() + entry.Start;
+      size_t i = 0;
+      while (i < common && name[i] == first[i]) ++i;
+      common = i;
+    }
+    return common;
+  }
+
+  // A name that ends within the eight bytes gets NUL bytes after its end, so
+  // it orders before every longer name that shares its bytes, as by strcmp.
+  static uint64_t KeyAfter(const char* name, size_t common) {
+    uint64_t key = 0;
+    const char* p = name + common;
+    for (int i = 0; i < 8; ++i) {
+      unsigned char c = *p == '\0' ? 0 : static_cast<unsigned char>(*p++);
+      key = (key << 8) | c;
+    }
+    return key;
+  }
+
   std::string names_;
-  std::vector<size_t> starts_;
+  std::vector<TEntry> entries_;
 };
 
 // True for a plain file; a link counts as what it points to, as a folder
