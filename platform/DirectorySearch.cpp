@@ -62,6 +62,11 @@ class TNameList {
 
   size_t Size() const { return entries_.size(); }
   std::string_view Name(size_t i) const { return names_.data() + entries_[i].Start; }
+  // Asks for name i to be brought near before it is read: in sorted order the
+  // names lie scattered over the list.
+  void Prefetch(size_t i) const {
+    if (i < entries_.size()) __builtin_prefetch(names_.data() + entries_[i].Start);
+  }
 
  private:
   struct TEntry {
@@ -153,6 +158,8 @@ void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
   std::string path;
   std::string buffer;
   for (size_t i = 0; i < names.Size(); ++i) {
+    // A few files ahead, so that the name is at hand when its turn comes.
+    names.Prefetch(i + 4);
     path.assign(folder).append(names.Name(i));
     read(ReadWholeNativeFile(path, buffer));
   }
