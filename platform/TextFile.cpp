@@ -120,6 +120,7 @@ struct TFileReplacement::TState {
   bool Replacing = false;
   mode_t Mode = 0666;
   FileHandle File{-1};
+  off_t Written = 0;  // bytes written so far
 };
 
 TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
@@ -164,7 +165,14 @@ TFileReplacement::~TFileReplacement() {
 }
 
 void TFileReplacement::Write(std::string_view bytes) {
-  WriteAll(state_->File.Get(), bytes, state_->Temp);
+  TState& s = *state_;
+  WriteAll(s.File.Get(), bytes, s.Temp);
+  // The disk starts on these bytes now, while the next piece is made, so that
+  // Commit's flush has little left to wait for. Only a start: an error shows
+  // in that flush.
+  ::sync_file_range(s.File.Get(), s.Written, static_cast<off_t>(bytes.size()),
+                    SYNC_FILE_RANGE_WRITE);
+  s.Written += static_cast<off_t>(bytes.size());
 }
 
 void TFileReplacement::Commit() {
