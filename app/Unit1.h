@@ -5,6 +5,7 @@
 // show, close and mouse-press events and paints StringGrid1.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,12 @@ class TForm1 {
   bool startUpRan_ = false;
   bool ledgerTakenOver_ = false;  // the grid holds the saved ledger (or there was none)
 };
+
+// Runs one entry from a front end into the form (a show, close or press
+// event). An error ends it and its message goes to showError, so that no
+// exception crosses the front end's event dispatch; false when it failed.
+bool RunGuarded(const std::function<void()>& action,
+                const std::function<void(std::string_view)>& showError);
 
 // The text an error box shows for a message: a period is added when the
 // message's last byte sorts after "." (so "File not found" ends in one).

@@ -10,7 +10,6 @@
 #include "Application.h"
 #include "Cp932Text.h"
 #include "GridWidget.h"
-#include "InOutError.h"
 
 MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* parent)
     : QWidget(parent), form_(std::move(programPath)), errorBox_(std::move(errorBox)) {
@@ -41,16 +40,7 @@ MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* pare
 }
 
 bool MainWindow::RunGuarded(const std::function<void()>& action) {
-  // Errors must not cross Qt's event loop: every entry into the form ends here.
-  try {
-    action();
-    return true;
-  } catch (const EInOutError& error) {
-    ShowError(error.what());
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-  return false;
+  return ::RunGuarded(action, [this](std::string_view message) { ShowError(message); });
 }
 
 void MainWindow::ShowError(std::string_view message) {

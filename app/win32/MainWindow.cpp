@@ -5,7 +5,7 @@
 
 #include "Cp932Wide.h"
 #include "FormMetrics.h"
-#include "InOutError.h"
+#include "WindowProc.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool MainWindow::Create(HINSTANCE instance, int pixelsPerInch) {
   WNDCLASSEXW windowClass{};
   if (!GetClassInfoExW(instance, kClassName, &windowClass)) {
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
+    windowClass.lpfnWndProc = WindowProcOf<MainWindow>;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
@@ -58,22 +58,6 @@ bool MainWindow::Create(HINSTANCE instance, int pixelsPerInch) {
                   metrics.Left, metrics.Top, metrics.Width, metrics.Height, nullptr, nullptr,
                   instance, this);
   return hwnd_ != nullptr && grid_.Handle() != nullptr;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return self->HandleMessage(message, wParam, lParam);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -149,17 +133,7 @@ bool MainWindow::SaveAtSessionEnd(bool mayShowError) {
 }
 
 bool MainWindow::RunGuarded(const std::function<void()>& action) {
-  // Errors must not cross the system's message dispatch: every entry into
-  // the form ends here.
-  try {
-    action();
-    return true;
-  } catch (const EInOutError& error) {
-    ShowError(error.what());
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-  return false;
+  return ::RunGuarded(action, [this](std::string_view message) { ShowError(message); });
 }
 
 void MainWindow::ShowError(std::string_view message) {
