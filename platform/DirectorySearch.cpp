@@ -128,7 +128,10 @@ TNameList ListPlainFiles(const std::string& folder, std::string_view extension) 
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view native = entry->d_name;
     if (native.empty() || native[0] == '.') continue;
-    if (!EndsWithIgnoringAsciiCase(ByteName(native), extension)) continue;
+    // An ASCII name is its own byte text: no copy to convert it.
+    bool matches = IsAscii(native) ? EndsWithIgnoringAsciiCase(native, extension)
+                                   : EndsWithIgnoringAsciiCase(ByteName(native), extension);
+    if (!matches) continue;
     if (!IsPlainFile(folder, *entry)) continue;
     names.Add(native);
   }
