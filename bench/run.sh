@@ -72,7 +72,8 @@ done
 echo "== stages, each beside the system's limit for the same bytes (in-process)"
 filter=$(for n in $sizes; do printf '/%s/|/%s/|' "$n" "$((n * 2))"; done)
 TMPDIR=$work "$bin/dunvel-stage-bench" --benchmark_filter="${filter%|}" \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null |
+  --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '^(Benchmark|[A-Za-z]+.*_median)'
 
 if [ "$qt" = ON ]; then
