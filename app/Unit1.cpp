@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "Balance.h"
-#include "LedgerFile.h"
-#include "MailReader.h"
+#include "ledger/Balance.h"
+#include "ledgerfile/LedgerFile.h"
+#include "mailimport/MailReader.h"
 
 namespace {
 

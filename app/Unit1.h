@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "GridView.h"
-#include "Ledger.h"
-#include "Settings.h"
+#include "ledger/GridView.h"
+#include "ledger/Ledger.h"
+#include "settings/Settings.h"
 
 // The window caption, "Dunvel残高表" in CP932.
 inline constexpr std::string_view kFormCaption = "Dunvel\x8e\x63\x8d\x82\x95\x5c";

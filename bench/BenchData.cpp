@@ -1,4 +1,4 @@
-#include "BenchData.h"
+#include "bench/BenchData.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Encoding.h"
+#include "platform/Encoding.h"
 
 namespace {
 

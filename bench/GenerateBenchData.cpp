@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchData.h"
+#include "bench/BenchData.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 4) {

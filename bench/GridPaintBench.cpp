@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "BenchData.h"
-#include "GridWidget.h"
-#include "NativePath.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "app/qt/GridWidget.h"
+#include "bench/BenchData.h"
+#include "platform/NativePath.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "NativePath.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "platform/NativePath.h"
 
 int main(int argc, char* argv[]) {
   bool showOnly = argc == 3 && std::strcmp(argv[1], "--show-only") == 0;

@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "Balance.h"
-#include "BenchData.h"
-#include "Ledger.h"
-#include "LedgerFile.h"
-#include "MailReader.h"
-#include "NativePath.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "bench/BenchData.h"
+#include "ledger/Balance.h"
+#include "ledger/Ledger.h"
+#include "ledgerfile/LedgerFile.h"
+#include "mailimport/MailReader.h"
+#include "platform/NativePath.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

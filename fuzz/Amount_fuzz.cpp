@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Amount.h"
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
+#include "ledger/Amount.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CsvField.h"
-#include "CsvLine.h"
-#include "FuzzInput.h"
+#include "fuzz/FuzzInput.h"
+#include "ledgerfile/CsvField.h"
+#include "ledgerfile/CsvLine.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "FuzzInput.h"
-#include "Ledger.h"
-#include "LedgerFile.h"
-#include "NativePath.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "fuzz/FuzzInput.h"
+#include "ledger/Ledger.h"
+#include "ledgerfile/LedgerFile.h"
+#include "platform/NativePath.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

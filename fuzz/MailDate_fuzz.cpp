@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzInput.h"
-#include "MailDate.h"
+#include "fuzz/FuzzInput.h"
+#include "mailimport/MailDate.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzInput.h"
-#include "Ledger.h"
-#include "MailDate.h"
-#include "MailReader.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "fuzz/FuzzInput.h"
+#include "ledger/Ledger.h"
+#include "mailimport/MailDate.h"
+#include "mailimport/MailReader.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "FileName.h"
-#include "FuzzInput.h"
-#include "ProfileFile.h"
+#include "fuzz/FuzzInput.h"
+#include "platform/FileName.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 

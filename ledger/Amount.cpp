@@ -1,8 +1,8 @@
-#include "Amount.h"
+#include "ledger/Amount.h"
 
 #include <array>
 
-#include "StrToInt.h"
+#include "platform/StrToInt.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Balance.h"
+#include "ledger/Balance.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "Amount.h"
-#include "Ledger.h"
+#include "ledger/Amount.h"
+#include "ledger/Ledger.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "GridView.h"
+#include "ledger/GridView.h"
 
 // A run of rows or columns, First..Last; empty when Last < First.
 struct TGridSpan {

@@ -1,6 +1,6 @@
-#include "Ledger.h"
+#include "ledger/Ledger.h"
 
-#include "LocaleCompare.h"
+#include "platform/LocaleCompare.h"
 
 void TLedger::AdvanceCursor() {
   ++RowCursor;

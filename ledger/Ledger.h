@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "StringGrid.h"
+#include "ledger/StringGrid.h"
 
 // Column roles of the ledger grid.
 inline constexpr int kDateCol = 0;

@@ -1,4 +1,4 @@
-#include "StringGrid.h"
+#include "ledger/StringGrid.h"
 
 #include <algorithm>
 #include <bit>

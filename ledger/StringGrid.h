@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GridView.h"
+#include "ledger/GridView.h"
 
 class TStringGrid {
  public:

@@ -1,11 +1,11 @@
-#include "CsvLine.h"
+#include "ledgerfile/CsvLine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "CsvField.h"
+#include "ledgerfile/CsvField.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "LedgerFile.h"
+#include "ledgerfile/LedgerFile.h"
 
 #include <string>
 #include <vector>
 
-#include "CsvLine.h"
-#include "Ledger.h"
-#include "Settings.h"
-#include "StringGrid.h"
-#include "TextFile.h"
+#include "ledger/Ledger.h"
+#include "ledger/StringGrid.h"
+#include "ledgerfile/CsvLine.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

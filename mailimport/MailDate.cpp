@@ -1,4 +1,4 @@
-#include "MailDate.h"
+#include "mailimport/MailDate.h"
 
 #include <array>
 #include <cstddef>

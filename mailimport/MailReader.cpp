@@ -1,13 +1,13 @@
-#include "MailReader.h"
+#include "mailimport/MailReader.h"
 
 #include <cstddef>
 #include <string>
 
-#include "DirectorySearch.h"
-#include "Ledger.h"
-#include "MailDate.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "ledger/Ledger.h"
+#include "mailimport/MailDate.h"
+#include "platform/DirectorySearch.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "Cp932Wide.h"
-#include "FileName.h"
+#include "platform/Cp932Wide.h"
+#include "platform/FileName.h"
 
 namespace {
 

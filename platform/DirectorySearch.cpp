@@ -1,4 +1,4 @@
-#include "DirectorySearch.h"
+#include "platform/DirectorySearch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "NativePath.h"
-#include "ReadWholeFile.h"
+#include "platform/NativePath.h"
+#include "platform/ReadWholeFile.h"
 
 namespace {
 

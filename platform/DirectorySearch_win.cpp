@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "Cp932Wide.h"
-#include "DirectorySearch.h"
-#include "NativePath.h"
-#include "TextFile.h"
+#include "platform/Cp932Wide.h"
+#include "platform/DirectorySearch.h"
+#include "platform/NativePath.h"
+#include "platform/TextFile.h"
 
 namespace {
 

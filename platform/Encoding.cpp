@@ -1,4 +1,4 @@
-#include "Encoding.h"
+#include "platform/Encoding.h"
 
 #include <iconv.h>
 
@@ -11,7 +11,9 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: CP932 is missing");
+    // iconv_open reports failure as the descriptor (iconv_t)-1.
+    if (cd_ == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+      throw std::runtime_error("iconv: CP932 is missing");
   }
   ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;

@@ -2,8 +2,8 @@
 // code page 932 (by way of UTF-16), not through iconv.
 #include <string>
 
-#include "Cp932Wide.h"
-#include "Encoding.h"
+#include "platform/Cp932Wide.h"
+#include "platform/Encoding.h"
 
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {
   return WideToUtf8(Cp932ToWideLossy(cp932));

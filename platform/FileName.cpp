@@ -1,4 +1,4 @@
-#include "FileName.h"
+#include "platform/FileName.h"
 
 std::size_t LastDelimiter(std::string_view delimiters, std::string_view text) {
   std::size_t last = std::string_view::npos;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "LocaleCompare.h"
+#include "platform/LocaleCompare.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 #include <algorithm>
 
-#include "Encoding.h"
+#include "platform/Encoding.h"
 
 std::filesystem::path ToNativePath(std::string_view bytePath) {
   bytePath = bytePath.substr(0, std::min(bytePath.size(), kMaxPathBytes));

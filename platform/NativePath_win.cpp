@@ -2,8 +2,8 @@
 // system calls take; separators stay "\".
 #include <algorithm>
 
-#include "Cp932Wide.h"
-#include "NativePath.h"
+#include "platform/Cp932Wide.h"
+#include "platform/NativePath.h"
 
 std::filesystem::path ToNativePath(std::string_view bytePath) {
   bytePath = bytePath.substr(0, std::min(bytePath.size(), kMaxPathBytes));

@@ -1,12 +1,12 @@
-#include "ProfileFile.h"
+#include "platform/ProfileFile.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "FileName.h"
-#include "InOutError.h"
-#include "StrToInt.h"
-#include "TextFile.h"
+#include "platform/FileName.h"
+#include "platform/InOutError.h"
+#include "platform/StrToInt.h"
+#include "platform/TextFile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ProgramPath.h"
+#include "platform/ProgramPath.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 std::string GetProgramPath() {
   std::error_code ec;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Cp932Wide.h"
-#include "ProgramPath.h"
+#include "platform/Cp932Wide.h"
+#include "platform/ProgramPath.h"
 
 std::string GetProgramPath() {
   std::wstring path(MAX_PATH, L'\0');

@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <string>
 
-#include "InOutError.h"
-#include "NativePath.h"
-#include "ReadWholeFile.h"
+#include "platform/InOutError.h"
+#include "platform/NativePath.h"
+#include "platform/ReadWholeFile.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <climits>
 #include <string>
 
-#include "InOutError.h"
-#include "NativePath.h"
-#include "TextFile.h"
+#include "platform/InOutError.h"
+#include "platform/NativePath.h"
+#include "platform/TextFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The line splitter of TextFile.h, the same on every system.
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
 TextLines::TextLines(std::string_view bytes) : rest_(bytes) {
   size_t eof = rest_.find('\x1A');

@@ -8,6 +8,7 @@ packages=(
   cmake g++ make pkg-config                # the build
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   valgrind                                 # the memory check of a whole run
+  clang-format clang-tidy jq               # the style checks
   qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
 )

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "InOutError.h"
-#include "NativePath.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "platform/InOutError.h"
+#include "platform/NativePath.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Cp932Wide.h"
-#include "FileName.h"
-#include "Settings.h"
+#include "platform/Cp932Wide.h"
+#include "platform/FileName.h"
+#include "settings/Settings.h"
 
 namespace {
 

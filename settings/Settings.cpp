@@ -1,12 +1,12 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <string>
 
-#include "FileName.h"
-#include "Ledger.h"
-#include "ProfileFile.h"
-#include "StringGrid.h"
+#include "ledger/Ledger.h"
+#include "ledger/StringGrid.h"
+#include "platform/FileName.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 

@@ -13,12 +13,12 @@ class TStringGrid;
 inline constexpr int kStoreNameCount = 21;
 
 struct TSettings {
-  std::string AppDir;        // the program's folder, with its trailing "\"
-  std::string MailDir;       // the folder searched for mails, with a trailing "\"
+  std::string AppDir;            // the program's folder, with its trailing "\"
+  std::string MailDir;           // the folder searched for mails, with a trailing "\"
   std::string MailExt = ".txt";  // the extension of mail files, with its dot
-  std::string DocumentsDir;  // the user's documents folder, no trailing "\"
-  std::string CsvDir;        // the ledger file's folder, no trailing "\"
-  int NumberOfRow = 15;      // rows kept in view at the bottom after start-up
+  std::string DocumentsDir;      // the user's documents folder, no trailing "\"
+  std::string CsvDir;            // the ledger file's folder, no trailing "\"
+  int NumberOfRow = 15;          // rows kept in view at the bottom after start-up
   std::array<std::string, kStoreNameCount> StoreMailNames;     // names as the mails give them
   std::array<std::string, kStoreNameCount> StoreDisplayNames;  // names shown instead
 

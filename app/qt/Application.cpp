@@ -1,9 +1,9 @@
-#include "Application.h"
+#include "app/qt/Application.h"
 
 #include <QCoreApplication>
 
-#include "Cp932Text.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "app/qt/Cp932Text.h"
 
 namespace {
 

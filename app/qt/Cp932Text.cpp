@@ -1,6 +1,6 @@
-#include "Cp932Text.h"
+#include "app/qt/Cp932Text.h"
 
-#include "Encoding.h"
+#include "platform/Encoding.h"
 
 QString FromCp932(std::string_view cp932) {
   std::string utf8 = Cp932ToUtf8Lossy(cp932);

@@ -1,7 +1,7 @@
-#include "DecodedRows.h"
+#include "app/qt/DecodedRows.h"
 
-#include "Cp932Text.h"
-#include "StringGrid.h"
+#include "app/qt/Cp932Text.h"
+#include "ledger/StringGrid.h"
 
 const QString& TDecodedRows::Text(const TStringGrid& grid, int col, int row) {
   auto found = rows_.find(row);

@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "app/qt/ErrorBox.h"
 
 #include <QMessageBox>
 

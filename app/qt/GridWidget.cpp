@@ -1,4 +1,4 @@
-#include "GridWidget.h"
+#include "app/qt/GridWidget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "StringGrid.h"
+#include "ledger/StringGrid.h"
 
 namespace {
 

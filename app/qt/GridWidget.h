@@ -9,9 +9,9 @@
 #include <QAbstractScrollArea>
 #include <functional>
 
-#include "DecodedRows.h"
-#include "GridGeometry.h"
-#include "GridView.h"
+#include "app/qt/DecodedRows.h"
+#include "ledger/GridGeometry.h"
+#include "ledger/GridView.h"
 
 class QPainter;
 class TStringGrid;

@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/qt/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,9 +7,9 @@
 #include <exception>
 #include <utility>
 
-#include "Application.h"
-#include "Cp932Text.h"
-#include "GridWidget.h"
+#include "app/qt/Application.h"
+#include "app/qt/Cp932Text.h"
+#include "app/qt/GridWidget.h"
 
 MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* parent)
     : QWidget(parent), form_(std::move(programPath)), errorBox_(std::move(errorBox)) {

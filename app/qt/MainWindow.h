@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "ErrorBox.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "app/qt/ErrorBox.h"
 
 class GridWidget;
 class QSessionManager;

@@ -2,9 +2,9 @@
 // event loop until the window is closed. No command-line argument is read.
 #include <QApplication>
 
-#include "Application.h"
-#include "MainWindow.h"
-#include "ProgramPath.h"
+#include "app/qt/Application.h"
+#include "app/qt/MainWindow.h"
+#include "platform/ProgramPath.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,6 +1,6 @@
-#include "FormMetrics.h"
+#include "app/win32/FormMetrics.h"
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "GridWindow.h"
+#include "app/win32/GridWindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <string>
 
-#include "Cp932Wide.h"
-#include "StringGrid.h"
-#include "WindowProc.h"
+#include "app/win32/WindowProc.h"
+#include "ledger/StringGrid.h"
+#include "platform/Cp932Wide.h"
 
 namespace {
 

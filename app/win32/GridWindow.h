@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "GridGeometry.h"
-#include "GridView.h"
+#include "ledger/GridGeometry.h"
+#include "ledger/GridView.h"
 
 class TStringGrid;
 

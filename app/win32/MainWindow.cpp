@@ -1,11 +1,11 @@
-#include "MainWindow.h"
+#include "app/win32/MainWindow.h"
 
 #include <exception>
 #include <utility>
 
-#include "Cp932Wide.h"
-#include "FormMetrics.h"
-#include "WindowProc.h"
+#include "app/win32/FormMetrics.h"
+#include "app/win32/WindowProc.h"
+#include "platform/Cp932Wide.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "ErrorBox.h"
-#include "GridWindow.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "app/win32/ErrorBox.h"
+#include "app/win32/GridWindow.h"
 
 class MainWindow {
  public:

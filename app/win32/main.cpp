@@ -3,8 +3,8 @@
 // argument is read.
 #include <windows.h>
 
-#include "MainWindow.h"
-#include "ProgramPath.h"
+#include "app/win32/MainWindow.h"
+#include "platform/ProgramPath.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   MainWindow window(GetProgramPath());

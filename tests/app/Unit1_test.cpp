@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "InOutError.h"
-#include "TempFolder.h"
-#include "TextFile.h"
+#include "platform/InOutError.h"
+#include "platform/TextFile.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ class ProgramFolder {
 std::string Mail(const std::string& date, const std::string& amount, const std::string& merchant) {
   return "Date: " + date +
          "\r\n"
-         "\x81\x45\x82\xb2\x97\x98\x97\x70\x8b\xe0\x8a\x7a\x81\x69\x90\xc5\x8d\x9e\x81\x6a\x81\x46" +
+         "\x81\x45\x82\xb2\x97\x98\x97\x70\x8b\xe0\x8a\x7a\x81\x69\x90\xc5\x8d\x9e\x81\x6a\x81"
+         "\x46" +
          amount +
          "\x89\x7e\r\n"
          "\x81\x45\x82\xb2\x97\x98\x97\x70\x89\xc1\x96\xbf\x93\x58\x81\x46" +
@@ -63,7 +64,9 @@ std::vector<std::string> Column(const TStringGrid& grid, int col) {
   return texts;
 }
 
-TGridPress Left(int col, int row) { return {TMouseButton::mbLeft, false, false, true, {col, row}}; }
+TGridPress Left(int col, int row) {
+  return {TMouseButton::mbLeft, false, false, true, {col, row}};
+}
 
 const char* kHeaders[] = {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
                           "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"};
@@ -95,11 +98,12 @@ TEST(Form, StartUpTakesOverMailsSortsThemAndComputesBalances) {
   TForm1 form(folder.ProgramPath());
   form.FormShow();
   const TStringGrid& grid = form.StringGrid1;
-  EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{kHeaders[0], "2008/05/01",
-                                                       "2008/05/03 09:00:00",
-                                                       "2008/05/12 15:40:18"}));
+  EXPECT_EQ(Column(grid, 0),
+            (std::vector<std::string>{kHeaders[0], "2008/05/01", "2008/05/03 09:00:00",
+                                      "2008/05/12 15:40:18"}));
   EXPECT_EQ(Column(grid, 2), (std::vector<std::string>{kHeaders[2], "", "2,000", "1,234"}));
-  EXPECT_EQ(Column(grid, 3), (std::vector<std::string>{kHeaders[3], "100,000", "98,000", "96,766"}));
+  EXPECT_EQ(Column(grid, 3),
+            (std::vector<std::string>{kHeaders[3], "100,000", "98,000", "96,766"}));
   EXPECT_EQ(Column(grid, 4), (std::vector<std::string>{kHeaders[4], "", "Other", "Corner shop"}));
 }
 
@@ -195,8 +199,8 @@ TEST(Form, AnUnreadableMailStopsTheMailStageAndKeepsTheEntriesBeforeIt) {
     EXPECT_STREQ(e.what(), "I/O error 1117");
   }
   const TStringGrid& grid = form.StringGrid1;
-  EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{kHeaders[0], "", "2008/05/01 11:00:00", "",
-                                                       ""}))
+  EXPECT_EQ(Column(grid, 0),
+            (std::vector<std::string>{kHeaders[0], "", "2008/05/01 11:00:00", "", ""}))
       << "the first file's entry stays, unsorted and untidied";
   EXPECT_EQ(grid.Cell(3, 2), "") << "no balance computed";
   form.FormClose();

@@ -1,4 +1,4 @@
-#include "Amount.h"
+#include "ledger/Amount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Balance.h"
+#include "ledger/Balance.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Ledger.h"
+#include "ledger/Ledger.h"
 
 namespace {
 

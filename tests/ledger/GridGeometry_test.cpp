@@ -1,4 +1,4 @@
-#include "GridGeometry.h"
+#include "ledger/GridGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GridView.h"
+#include "ledger/GridView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Ledger.h"
+#include "ledger/Ledger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "StringGrid.h"
+#include "ledger/StringGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "LocaleCompare.h"
+#include "platform/LocaleCompare.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CsvField.h"
+#include "ledgerfile/CsvField.h"
 
 #include <gtest/gtest.h>
 

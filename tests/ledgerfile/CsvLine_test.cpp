@@ -1,13 +1,13 @@
-#include "CsvLine.h"
+#include "ledgerfile/CsvLine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "CsvField.h"
-#include "RandomCells.h"
-#include "TextFile.h"
+#include "ledgerfile/CsvField.h"
+#include "platform/TextFile.h"
+#include "tests/ledgerfile/RandomCells.h"
 
 namespace {
 

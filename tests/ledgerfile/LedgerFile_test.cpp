@@ -1,4 +1,4 @@
-#include "LedgerFile.h"
+#include "ledgerfile/LedgerFile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "InOutError.h"
-#include "Ledger.h"
-#include "RandomCells.h"
-#include "Settings.h"
-#include "TempFolder.h"
-#include "TextFile.h"
+#include "ledger/Ledger.h"
+#include "platform/InOutError.h"
+#include "platform/TextFile.h"
+#include "settings/Settings.h"
+#include "tests/ledgerfile/RandomCells.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "MailReader.h"
+#include "mailimport/MailReader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Ledger.h"
-#include "MailText.h"
-#include "Settings.h"
+#include "ledger/Ledger.h"
+#include "settings/Settings.h"
+#include "tests/mailimport/MailText.h"
 
 namespace {
 

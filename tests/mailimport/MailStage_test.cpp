@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "InOutError.h"
-#include "Ledger.h"
-#include "MailReader.h"
-#include "MailText.h"
-#include "NativePath.h"
-#include "Settings.h"
+#include "ledger/Ledger.h"
+#include "mailimport/MailReader.h"
+#include "platform/InOutError.h"
+#include "platform/NativePath.h"
+#include "settings/Settings.h"
+#include "tests/mailimport/MailText.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 

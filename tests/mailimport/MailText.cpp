@@ -1,4 +1,4 @@
-#include "MailText.h"
+#include "tests/mailimport/MailText.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -10,9 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Encoding.h"
-#include "Ledger.h"
-#include "Settings.h"
+#include "ledger/Ledger.h"
+#include "platform/Encoding.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "DirectorySearch.h"
+#include "platform/DirectorySearch.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "TempFolder.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 

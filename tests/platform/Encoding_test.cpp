@@ -1,8 +1,8 @@
-#include "Encoding.h"
+#include "platform/Encoding.h"
 
 #include <gtest/gtest.h>
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 namespace {
 

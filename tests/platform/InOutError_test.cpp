@@ -1,4 +1,4 @@
-#include "InOutError.h"
+#include "platform/InOutError.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ TEST(InOutError, SystemErrorsMapToTheCodesUsersKnow) {
     int code;
   };
   const Case cases[] = {
-      {ENOENT, true, 2},   {ENOENT, false, 3},   {ENOTDIR, true, 3}, {ENAMETOOLONG, true, 3},
-      {EACCES, true, 5},   {EPERM, true, 5},     {EROFS, true, 5},   {EISDIR, true, 5},
-      {ENOSPC, true, 101}, {EDQUOT, true, 101},  {EMFILE, true, 4},  {ENFILE, true, 4},
-      {EIO, true, 1117},   {EBUSY, true, 32},  {EAGAIN, true, 33}, {EINTR, true, 1117},
+      {ENOENT, true, 2},   {ENOENT, false, 3},     {ENOTDIR, true, 3},   {ENAMETOOLONG, true, 3},
+      {EACCES, true, 5},   {EPERM, true, 5},       {EROFS, true, 5},     {EISDIR, true, 5},
+      {ENOSPC, true, 101}, {EDQUOT, true, 101},    {EMFILE, true, 4},    {ENFILE, true, 4},
+      {EIO, true, 1117},   {EBUSY, true, 32},      {EAGAIN, true, 33},   {EINTR, true, 1117},
       {ESRCH, true, 1117}, {ENETDOWN, true, 1117}, {EXDEV, true, EXDEV},
   };
   for (const Case& c : cases) EXPECT_EQ(InOutCodeFromErrno(c.err, c.folderExists), c.code) << c.err;

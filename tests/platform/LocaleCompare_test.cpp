@@ -1,4 +1,4 @@
-#include "LocaleCompare.h"
+#include "platform/LocaleCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "NativePath.h"
+#include "platform/NativePath.h"
 
 // Creates a folder of a name no other holds.
 inline std::filesystem::path MakeTempFolder() {

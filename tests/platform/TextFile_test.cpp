@@ -1,4 +1,4 @@
-#include "TextFile.h"
+#include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "InOutError.h"
-#include "TempFolder.h"
+#include "platform/InOutError.h"
+#include "tests/platform/TempFolder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GridWidget.h"
+#include "app/qt/GridWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "DecodedRows.h"
-#include "QtTestApplication.h"
-#include "StringGrid.h"
+#include "app/qt/DecodedRows.h"
+#include "ledger/StringGrid.h"
+#include "tests/qt/QtTestApplication.h"
 
 namespace {
 

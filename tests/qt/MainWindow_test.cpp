@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "app/qt/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "FaultInjection.h"
-#include "GridWidget.h"
-#include "ProgramFolder.h"
-#include "QtTestApplication.h"
-#include "TextFile.h"
+#include "app/qt/Application.h"
+#include "app/qt/GridWidget.h"
+#include "platform/TextFile.h"
+#include "tests/qt/ProgramFolder.h"
+#include "tests/qt/QtTestApplication.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 

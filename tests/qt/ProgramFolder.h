@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "TempFolder.h"
-#include "TextFile.h"
+#include "platform/TextFile.h"
+#include "tests/platform/TempFolder.h"
 
 class ProgramFolder {
  public:

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 
-#include "Application.h"
+#include "app/qt/Application.h"
 
 inline QApplication& TestApplication() {
   static int argc = 1;

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "InOutError.h"
-#include "ProgramFolder.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "platform/InOutError.h"
+#include "tests/reliability/ProgramFolder.h"
+#include "tests/support/FaultInjection.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "ProgramFolder.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/reliability/ProgramFolder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "StringGrid.h"
-#include "TempFolder.h"
+#include "ledger/StringGrid.h"
+#include "tests/platform/TempFolder.h"
 
 class ProgramFolder {
  public:

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ProgramFolder.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/reliability/ProgramFolder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "NativePath.h"
-#include "ScopedEnvironment.h"
-#include "Settings.h"
-#include "TempFolder.h"
+#include "platform/NativePath.h"
+#include "settings/Settings.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/settings/ScopedEnvironment.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "NativePath.h"
-#include "ScopedEnvironment.h"
-#include "StringGrid.h"
-#include "TempFolder.h"
+#include "ledger/StringGrid.h"
+#include "platform/NativePath.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/settings/ScopedEnvironment.h"
 
 namespace {
 

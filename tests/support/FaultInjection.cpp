@@ -1,4 +1,4 @@
-#include "FaultInjection.h"
+#include "tests/support/FaultInjection.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ProfileFile.h"
-#include "WinFolder.h"
+#include "platform/ProfileFile.h"
+#include "tests/win/WinFolder.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ struct KnownDifference {
 };
 
 const std::vector<KnownDifference> kKnownDifferences = {
-#include "ProfileDifferences.inc"
+#include "tests/win/ProfileDifferences.inc"
 };
 
 TEST(ProfileDifferential, OurReaderGivesWhatTheSystemsReaderGives) {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "FormMetrics.h"
-#include "MainWindow.h"
-#include "StringGrid.h"
-#include "TextFile.h"
-#include "WinProgramFolder.h"
+#include "app/win32/FormMetrics.h"
+#include "app/win32/MainWindow.h"
+#include "ledger/StringGrid.h"
+#include "platform/TextFile.h"
+#include "tests/win/WinProgramFolder.h"
 
 namespace {
 

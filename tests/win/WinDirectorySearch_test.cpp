@@ -1,9 +1,9 @@
 // The mail folder search on Windows.
 #include <gtest/gtest.h>
 
-#include "DirectorySearch.h"
-#include "TextFile.h"
-#include "WinFolder.h"
+#include "platform/DirectorySearch.h"
+#include "platform/TextFile.h"
+#include "tests/win/WinFolder.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "Cp932Wide.h"
-#include "Encoding.h"
-#include "FileName.h"
-#include "LocaleCompare.h"
-#include "NativePath.h"
-#include "ProgramPath.h"
-#include "Settings.h"
+#include "platform/Cp932Wide.h"
+#include "platform/Encoding.h"
+#include "platform/FileName.h"
+#include "platform/LocaleCompare.h"
+#include "platform/NativePath.h"
+#include "platform/ProgramPath.h"
+#include "settings/Settings.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "InOutError.h"
-#include "TextFile.h"
-#include "Unit1.h"
-#include "WinProgramFolder.h"
+#include "app/Unit1.h"
+#include "platform/InOutError.h"
+#include "platform/TextFile.h"
+#include "tests/win/WinProgramFolder.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "MailText.h"
-#include "WinFolder.h"
+#include "tests/mailimport/MailText.h"
+#include "tests/win/WinFolder.h"
 
 // A program folder holding Dunvel.exe's settings file, a mail folder whose
 // name is Japanese ("メール": the trail byte of ー is 0x5B, the byte of "[") and a

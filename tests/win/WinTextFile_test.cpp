@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "InOutError.h"
-#include "TextFile.h"
-#include "WinFolder.h"
+#include "platform/InOutError.h"
+#include "platform/TextFile.h"
+#include "tests/win/WinFolder.h"
 
 namespace {
 
