@@ -47,7 +47,7 @@ void TForm1::ReadLedgerFileStage() {
 }
 
 void TForm1::SetColumnWidths() {
-  TGridView& view = StringGrid1.View();
+  GridView& view = StringGrid1.View();
   view.SetColWidth(0, 130);
   view.SetColWidth(1, 30);
   view.SetColWidth(4, 330);
@@ -63,13 +63,13 @@ void TForm1::FormClose() {
   WriteCsv(StringGrid1, Settings, kLedgerFileName);
 }
 
-void TForm1::PressGrid(const TGridPress& press) {
+void TForm1::PressGrid(const GridPress& press) {
   StringGrid1.View().HandlePress(press, StringGrid1.Shape());
   StringGrid1MouseDown(press);
 }
 
-void TForm1::StringGrid1MouseDown(const TGridPress&) {
-  const TGridView& view = StringGrid1.View();
+void TForm1::StringGrid1MouseDown(const GridPress&) {
+  const GridView& view = StringGrid1.View();
   if (view.Col() != kCheckCol) return;
   int row = view.Row();
   StringGrid1.SetCell(kCheckCol, row, StringGrid1.Cell(kCheckCol, row).empty() ? kCheckMark : "");

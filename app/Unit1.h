@@ -49,16 +49,16 @@ class TForm1 {
   void FormClose();
 
   // A mouse press in the grid: the grid's own handling, then StringGrid1MouseDown.
-  void PressGrid(const TGridPress& press);
+  void PressGrid(const GridPress& press);
 
   // The press handler: toggles the check mark of the current row when the
   // current column is the check column.
-  void StringGrid1MouseDown(const TGridPress& press);
+  void StringGrid1MouseDown(const GridPress& press);
 
   bool StartUpRan() const { return startUpRan_; }
 
-  TLedger Ledger;
-  TSettings Settings;
+  LedgerGrid Ledger;
+  ProgramSettings Settings;
   TStringGrid& StringGrid1 = Ledger.StringGrid1;
 
  private:

@@ -14,9 +14,9 @@ namespace {
 
 // A small generator of its own (splitmix64), so that the data is the same
 // with every standard library.
-class TRandom {
+class Random {
  public:
-  explicit TRandom(uint64_t seed) : state_(seed) {}
+  explicit Random(uint64_t seed) : state_(seed) {}
   uint64_t Next() {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -89,7 +89,7 @@ constexpr std::string_view kNewsUtf8 =
     "Tovan銀行\n";
 
 // The CP932 texts, made once for the whole run.
-struct TTexts {
+struct BenchTexts {
   std::array<std::string, kMerchantsUtf8.size()> Merchants;
   std::array<std::string, kDisplayNamesUtf8.size()> DisplayNames;
   std::string Greeting = Cp932(kGreetingUtf8);
@@ -101,14 +101,14 @@ struct TTexts {
   std::string Merchant = Cp932("・ご利用加盟店：");
   std::string HeaderLine = Cp932("日時,確認,支払い,預金残高,加盟店名,");
 
-  TTexts() {
+  BenchTexts() {
     for (size_t i = 0; i < Merchants.size(); ++i) Merchants[i] = Cp932(kMerchantsUtf8[i]);
     for (size_t i = 0; i < DisplayNames.size(); ++i) DisplayNames[i] = Cp932(kDisplayNamesUtf8[i]);
   }
 };
 
-const TTexts& Texts() {
-  static const TTexts texts;
+const BenchTexts& Texts() {
+  static const BenchTexts texts;
   return texts;
 }
 
@@ -118,10 +118,10 @@ constexpr std::string_view kAnchorBalanceText = "2,000,000,000";
 constexpr std::string_view kAnchorDate = "2008/01/01";
 
 // A calendar date from a day count since 1970-01-01 (proleptic Gregorian).
-struct TCivil {
+struct Civil {
   int Year, Month, Day;
 };
-TCivil CivilFromDays(int64_t z) {
+Civil CivilFromDays(int64_t z) {
   z += 719468;
   int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   int64_t doe = z - era * 146097;
@@ -140,12 +140,12 @@ constexpr std::array<const char*, 7> kWeekdays = {"Thu", "Fri", "Sat", "Sun", "M
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-struct TMoment {
-  TCivil Date;
+struct Moment {
+  Civil Date;
   int Hour, Minute, Second;
   const char* Weekday;
 };
-TMoment MomentOf(int64_t seconds) {
+Moment MomentOf(int64_t seconds) {
   int64_t days = seconds / 86400;
   int64_t rest = seconds % 86400;
   return {CivilFromDays(kEpochDays + days), static_cast<int>(rest / 3600),
@@ -155,7 +155,7 @@ TMoment MomentOf(int64_t seconds) {
 
 // The ledger's time stamp, YYYY/MM/DD HH:MM:SS.
 std::string StampOf(int64_t seconds) {
-  TMoment m = MomentOf(seconds);
+  Moment m = MomentOf(seconds);
   char text[32];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", m.Date.Year, m.Date.Month,
                 m.Date.Day, m.Hour, m.Minute, m.Second);
@@ -164,7 +164,7 @@ std::string StampOf(int64_t seconds) {
 
 // The date of a mail header, with or without its weekday: "Tue, 1 Jan 2008 00:00:00".
 std::string HeaderDateOf(int64_t seconds, bool weekday) {
-  TMoment m = MomentOf(seconds);
+  Moment m = MomentOf(seconds);
   char text[48];
   std::snprintf(text, sizeof text, "%s%s%d %s %04d %02d:%02d:%02d", weekday ? m.Weekday : "",
                 weekday ? ", " : "", m.Date.Day, kMonths[static_cast<size_t>(m.Date.Month - 1)],
@@ -247,8 +247,8 @@ void AppendMailText(std::string& out, std::string_view text, bool jis) {
 
 }  // namespace
 
-TBenchData::TBenchData(const TBenchShape& shape) : shape_(shape) {
-  TRandom random(shape.Seed);
+BenchData::BenchData(const BenchShape& shape) : shape_(shape) {
+  Random random(shape.Seed);
   Texts();
 
   // Most files hold one mail; one in ten is a saved mailbox of two to four.
@@ -261,22 +261,19 @@ TBenchData::TBenchData(const TBenchShape& shape) : shape_(shape) {
 
   // The kinds of mail: bank news, a mail saved twice, a payment the ledger
   // file holds from an earlier start, and a new payment.
-  enum class TKind : uint8_t { kNews, kDuplicate, kInLedger, kNew };
-  std::vector<TKind> kinds(static_cast<size_t>(mails));
+  enum class Kind : uint8_t { kNews, kDuplicate, kInLedger, kNew };
+  std::vector<Kind> kinds(static_cast<size_t>(mails));
   int64_t inLedger = 0, fresh = 0;
-  for (TKind& kind : kinds) {
+  for (Kind& kind : kinds) {
     uint64_t r = random.Below(100);
-    kind = r < 3    ? TKind::kNews
-           : r < 8  ? TKind::kDuplicate
-           : r < 28 ? TKind::kInLedger
-                    : TKind::kNew;
-    if (kind == TKind::kInLedger && inLedger >= shape.LedgerEntries) kind = TKind::kNew;
-    if (kind == TKind::kInLedger) ++inLedger;
-    if (kind == TKind::kNew) ++fresh;
+    kind = r < 3 ? Kind::kNews : r < 8 ? Kind::kDuplicate : r < 28 ? Kind::kInLedger : Kind::kNew;
+    if (kind == Kind::kInLedger && inLedger >= shape.LedgerEntries) kind = Kind::kNew;
+    if (kind == Kind::kInLedger) ++inLedger;
+    if (kind == Kind::kNew) ++fresh;
   }
   if (inLedger + fresh == 0) {
-    for (TKind& kind : kinds)
-      if (kind == TKind::kDuplicate) kind = TKind::kNew, ++fresh;
+    for (Kind& kind : kinds)
+      if (kind == Kind::kDuplicate) kind = Kind::kNew, ++fresh;
   }
 
   // The payments on one time line, a few minutes to an hour and a half apart;
@@ -284,7 +281,7 @@ TBenchData::TBenchData(const TBenchShape& shape) : shape_(shape) {
   int64_t ledgerEntries = std::max<int64_t>(shape.LedgerEntries, 0);
   payments_.resize(static_cast<size_t>(ledgerEntries + fresh));
   int64_t seconds = 0;
-  for (TPayment& payment : payments_) {
+  for (BenchPayment& payment : payments_) {
     seconds += 60 + static_cast<int64_t>(random.Below(5400));
     payment.Seconds = seconds;
     uint64_t size = random.Below(100);
@@ -307,14 +304,14 @@ TBenchData::TBenchData(const TBenchShape& shape) : shape_(shape) {
   std::vector<int64_t> mailed;
   mailed.reserve(static_cast<size_t>(inLedger + fresh));
   for (size_t i = 0; i < kinds.size(); ++i) {
-    if (kinds[i] == TKind::kInLedger) mailed.push_back(ledgerPayments[nextLedger++]);
-    if (kinds[i] == TKind::kNew) mailed.push_back(newPayments[nextNew++]);
-    if (kinds[i] == TKind::kInLedger || kinds[i] == TKind::kNew) mails_[i].Payment = mailed.back();
+    if (kinds[i] == Kind::kInLedger) mailed.push_back(ledgerPayments[nextLedger++]);
+    if (kinds[i] == Kind::kNew) mailed.push_back(newPayments[nextNew++]);
+    if (kinds[i] == Kind::kInLedger || kinds[i] == Kind::kNew) mails_[i].Payment = mailed.back();
   }
   for (size_t i = 0; i < kinds.size(); ++i) {
-    if (kinds[i] == TKind::kDuplicate) {
+    if (kinds[i] == Kind::kDuplicate) {
       mails_[i].Payment = mailed[random.Below(mailed.size())];
-    } else if (kinds[i] == TKind::kNews) {
+    } else if (kinds[i] == Kind::kNews) {
       // A second after a payment, so it never shares a payment's time stamp.
       int64_t after = payments_.empty() ? 0 : payments_[random.Below(payments_.size())].Seconds;
       mails_[i].Seconds = after + 1;
@@ -327,10 +324,10 @@ TBenchData::TBenchData(const TBenchShape& shape) : shape_(shape) {
   counts_.LedgerEntries = ledgerEntries;
 }
 
-std::string TBenchData::MailBytes(const TMail& mail, bool jis, uint64_t salt) const {
-  const TTexts& texts = Texts();
+std::string BenchData::MailBytes(const Mail& mail, bool jis, uint64_t salt) const {
+  const BenchTexts& texts = Texts();
   bool news = mail.Payment < 0;
-  const TPayment* payment = news ? nullptr : &payments_[static_cast<size_t>(mail.Payment)];
+  const BenchPayment* payment = news ? nullptr : &payments_[static_cast<size_t>(mail.Payment)];
   int64_t seconds = news ? mail.Seconds : payment->Seconds;
   // One header in ten has no weekday; the mail's id follows from its date.
   std::string date = HeaderDateOf(seconds, salt % 10 != 0);
@@ -381,7 +378,7 @@ std::string TBenchData::MailBytes(const TMail& mail, bool jis, uint64_t salt) co
   return bytes;
 }
 
-void TBenchData::ForEachMailFile(
+void BenchData::ForEachMailFile(
     const std::function<void(std::string_view, std::string_view)>& write) const {
   size_t next = 0;
   std::string bytes;
@@ -397,8 +394,8 @@ void TBenchData::ForEachMailFile(
   }
 }
 
-std::string TBenchData::LedgerFileBytes() const {
-  const TTexts& texts = Texts();
+std::string BenchData::LedgerFileBytes() const {
+  const BenchTexts& texts = Texts();
   std::string bytes;
   bytes.reserve(static_cast<size_t>(counts_.LedgerEntries) * 72 + 128);
   bytes += texts.HeaderLine + "\r\n";
@@ -414,7 +411,7 @@ std::string TBenchData::LedgerFileBytes() const {
   // holds them within 32 bits.
   int64_t balance = kAnchorBalance;
   std::string line;
-  for (const TPayment& payment : payments_) {
+  for (const BenchPayment& payment : payments_) {
     if (!payment.InLedger) continue;
     balance = std::max<int64_t>(balance - payment.Amount, std::numeric_limits<int32_t>::min());
     line.clear();
@@ -431,8 +428,8 @@ std::string TBenchData::LedgerFileBytes() const {
   return bytes;
 }
 
-std::string TBenchData::SettingsFileBytes(const std::filesystem::path& folder) const {
-  const TTexts& texts = Texts();
+std::string BenchData::SettingsFileBytes(const std::filesystem::path& folder) const {
+  const BenchTexts& texts = Texts();
   std::string root = folder.string();
   std::string ini;
   ini += "[Position]\r\nNumberOfRow=15\r\n\r\n";
@@ -457,7 +454,7 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
-void WriteBenchFolder(const std::filesystem::path& folder, const TBenchData& data) {
+void WriteBenchFolder(const std::filesystem::path& folder, const BenchData& data) {
   std::filesystem::create_directories(folder / "mail");
   WriteWholeFile(folder / "Dunvel.ini", data.SettingsFileBytes(folder));
   WriteWholeFile(folder / "Dunvel.csv", data.LedgerFileBytes());

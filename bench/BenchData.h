@@ -17,14 +17,14 @@
 #include <string_view>
 #include <vector>
 
-struct TBenchShape {
+struct BenchShape {
   int64_t MailFiles = 0;      // files in the mail folder
   int64_t LedgerEntries = 0;  // entries of the ledger file
   uint64_t Seed = 0x44756E76656C;
 };
 
 // What the data holds, so that a benchmark can check that the program read it whole.
-struct TBenchCounts {
+struct BenchCounts {
   int64_t Mails = 0;          // mails in all files, bank news included
   int64_t NewEntries = 0;     // mails whose payment is in no earlier file nor the ledger file
   int64_t LedgerEntries = 0;  // entries of the ledger file
@@ -32,11 +32,11 @@ struct TBenchCounts {
   int64_t RowsAfterStartUp() const { return 2 + LedgerEntries + NewEntries; }
 };
 
-class TBenchData {
+class BenchData {
  public:
-  explicit TBenchData(const TBenchShape& shape);
+  explicit BenchData(const BenchShape& shape);
 
-  const TBenchCounts& Counts() const { return counts_; }
+  const BenchCounts& Counts() const { return counts_; }
 
   // Hands each mail file to write, in order: its name and its bytes.
   void ForEachMailFile(const std::function<void(std::string_view, std::string_view)>& write) const;
@@ -49,7 +49,7 @@ class TBenchData {
 
  private:
   // One payment on the account's time line.
-  struct TPayment {
+  struct BenchPayment {
     int64_t Seconds = 0;  // since 2008/01/01 00:00:00
     int32_t Amount = 0;   // yen
     uint8_t Merchant = 0;
@@ -57,23 +57,23 @@ class TBenchData {
     bool InLedger = false;  // the ledger file holds it
   };
   // One mail: a payment by its index, or bank news with a date of its own.
-  struct TMail {
+  struct Mail {
     int64_t Payment = -1;  // index into payments_, or -1 for news
     int64_t Seconds = 0;   // the news mail's date
   };
 
-  std::string MailBytes(const TMail& mail, bool jis, uint64_t salt) const;
+  std::string MailBytes(const Mail& mail, bool jis, uint64_t salt) const;
 
-  TBenchShape shape_;
-  TBenchCounts counts_;
-  std::vector<TPayment> payments_;
-  std::vector<TMail> mails_;           // in the order the files hold them
+  BenchShape shape_;
+  BenchCounts counts_;
+  std::vector<BenchPayment> payments_;
+  std::vector<Mail> mails_;            // in the order the files hold them
   std::vector<uint32_t> mailsInFile_;  // mails per file, file by file
 };
 
 // Writes a whole data folder (creating it): the settings file, the ledger
 // file and every mail file.
-void WriteBenchFolder(const std::filesystem::path& folder, const TBenchData& data);
+void WriteBenchFolder(const std::filesystem::path& folder, const BenchData& data);
 
 // The program path whose settings file is the data folder's.
 inline std::filesystem::path BenchProgramPath(const std::filesystem::path& folder) {

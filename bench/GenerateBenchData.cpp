@@ -15,13 +15,13 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   try {
-    TBenchShape shape;
+    BenchShape shape;
     shape.MailFiles = std::stoll(argv[2]);
     shape.LedgerEntries = std::stoll(argv[3]);
     std::filesystem::path folder = std::filesystem::absolute(argv[1]);
-    TBenchData data(shape);
+    BenchData data(shape);
     WriteBenchFolder(folder, data);
-    const TBenchCounts& counts = data.Counts();
+    const BenchCounts& counts = data.Counts();
     std::printf(
         "%s: %lld mail files, %lld mails, %lld new entries, %lld ledger entries, %lld rows\n",
         folder.c_str(), static_cast<long long>(shape.MailFiles),

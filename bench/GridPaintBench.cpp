@@ -26,29 +26,29 @@ namespace {
 
 // A shown form on a generated ledger file of rows rows, and its widget at
 // the window's size; the data folder is removed at the end.
-class TShownGrid {
+class ShownGrid {
  public:
-  explicit TShownGrid(int64_t rows) {
+  explicit ShownGrid(int64_t rows) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunvel-grid-bench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
     folder_ = pattern;
-    TBenchShape shape;
+    BenchShape shape;
     shape.LedgerEntries = rows - 2;
-    WriteBenchFolder(folder_, TBenchData(shape));
+    WriteBenchFolder(folder_, BenchData(shape));
     form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_)));
     form_->FormShow();
-    widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const TGridPress&) {});
+    widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const GridPress&) {});
     widget_->resize(kFormWidth, kFormHeight);
     widget_->GridChanged();
   }
-  ~TShownGrid() {
+  ~ShownGrid() {
     widget_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
-  TShownGrid(const TShownGrid&) = delete;
-  TShownGrid& operator=(const TShownGrid&) = delete;
+  ShownGrid(const ShownGrid&) = delete;
+  ShownGrid& operator=(const ShownGrid&) = delete;
 
   GridWidget& Widget() { return *widget_; }
   int RowCount() const { return form_->StringGrid1.RowCount(); }
@@ -63,7 +63,7 @@ class TShownGrid {
   QImage image_{kFormWidth, kFormHeight, QImage::Format_ARGB32_Premultiplied};
 };
 
-void FirstPaint(benchmark::State& state, TShownGrid& grid) {
+void FirstPaint(benchmark::State& state, ShownGrid& grid) {
   for (auto _ : state) {
     state.PauseTiming();
     grid.Widget().GridChanged();  // as after a change of the cells: nothing decoded
@@ -72,13 +72,13 @@ void FirstPaint(benchmark::State& state, TShownGrid& grid) {
   }
 }
 
-void Repaint(benchmark::State& state, TShownGrid& grid) {
+void Repaint(benchmark::State& state, ShownGrid& grid) {
   grid.Paint();
   for (auto _ : state) grid.Paint();
 }
 
 // Between the first and the last page, as dragging the thumb from end to end.
-void JumpToEnd(benchmark::State& state, TShownGrid& grid) {
+void JumpToEnd(benchmark::State& state, ShownGrid& grid) {
   QScrollBar* bar = grid.Widget().verticalScrollBar();
   bool atEnd = false;
   for (auto _ : state) {
@@ -89,7 +89,7 @@ void JumpToEnd(benchmark::State& state, TShownGrid& grid) {
 }
 
 // Page by page from the top, each step painted, to the end and round again.
-void ScrollByPage(benchmark::State& state, TShownGrid& grid) {
+void ScrollByPage(benchmark::State& state, ShownGrid& grid) {
   QScrollBar* bar = grid.Widget().verticalScrollBar();
   bar->setValue(bar->minimum());
   for (auto _ : state) {
@@ -98,9 +98,9 @@ void ScrollByPage(benchmark::State& state, TShownGrid& grid) {
   }
 }
 
-using TCase = void (*)(benchmark::State&, TShownGrid&);
+using Case = void (*)(benchmark::State&, ShownGrid&);
 
-void Register(TShownGrid& grid, const std::string& name, TCase run) {
+void Register(ShownGrid& grid, const std::string& name, Case run) {
   benchmark::RegisterBenchmark(name.c_str(),
                                [&grid, run](benchmark::State& state) { run(state, grid); })
       ->Unit(benchmark::kMillisecond)
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   QApplication application(argc, argv);
   const int64_t rows = 200000;
-  TShownGrid grid(rows);
+  ShownGrid grid(rows);
   if (grid.RowCount() != rows) {
     std::fprintf(stderr, "the grid holds %d rows, not %lld\n", grid.RowCount(),
                  static_cast<long long>(rows));

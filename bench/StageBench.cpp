@@ -34,57 +34,57 @@
 namespace {
 
 // One generated data folder and what it holds.
-struct TDataFolder {
+struct DataFolder {
   std::filesystem::path Path;
-  TBenchCounts Counts;
+  BenchCounts Counts;
   std::string LedgerBytes;  // the ledger file as generated, to put back after a close
   std::string ProgramPath() const { return FromNativePath(BenchProgramPath(Path)); }
 };
 
 // The data folders of one run, made on first use under one temporary folder.
-class TDataFolders {
+class DataFolders {
  public:
-  TDataFolders() {
+  DataFolders() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunvel-bench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
     root_ = pattern;
   }
-  ~TDataFolders() {
+  ~DataFolders() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
-  TDataFolders(const TDataFolders&) = delete;
-  TDataFolders& operator=(const TDataFolders&) = delete;
+  DataFolders(const DataFolders&) = delete;
+  DataFolders& operator=(const DataFolders&) = delete;
 
   // n mail files and an n-entry ledger file.
-  const TDataFolder& Mails(int64_t n) { return Get(n, n, "mails-"); }
+  const DataFolder& Mails(int64_t n) { return Get(n, n, "mails-"); }
   // No mail; a ledger file that fills exactly rows grid rows.
-  const TDataFolder& LedgerOnly(int64_t rows) { return Get(0, rows - 2, "ledger-"); }
+  const DataFolder& LedgerOnly(int64_t rows) { return Get(0, rows - 2, "ledger-"); }
 
   const std::filesystem::path& Root() const { return root_; }
 
  private:
-  const TDataFolder& Get(int64_t mailFiles, int64_t entries, const std::string& kind) {
+  const DataFolder& Get(int64_t mailFiles, int64_t entries, const std::string& kind) {
     std::string key = kind + std::to_string(mailFiles) + "-" + std::to_string(entries);
     auto found = folders_.find(key);
     if (found != folders_.end()) return found->second;
-    TBenchShape shape;
+    BenchShape shape;
     shape.MailFiles = mailFiles;
     shape.LedgerEntries = entries;
-    TBenchData data(shape);
-    TDataFolder folder{root_ / key, data.Counts(), data.LedgerFileBytes()};
+    BenchData data(shape);
+    DataFolder folder{root_ / key, data.Counts(), data.LedgerFileBytes()};
     WriteBenchFolder(folder.Path, data);
     return folders_.emplace(key, std::move(folder)).first->second;
   }
 
   std::filesystem::path root_;
-  std::map<std::string, TDataFolder> folders_;
+  std::map<std::string, DataFolder> folders_;
 };
 
 // A form whose settings stage has run on a data folder: the header row, the
 // anchor row and the folders are in place, as before stage 4.
-std::unique_ptr<TForm1> SettledForm(const TDataFolder& folder) {
+std::unique_ptr<TForm1> SettledForm(const DataFolder& folder) {
   auto form = std::make_unique<TForm1>(folder.ProgramPath());
   ReadSettings(folder.ProgramPath(), form->Settings, form->StringGrid1);
   form->Ledger.RowCursor = kAnchorRow;
@@ -92,7 +92,7 @@ std::unique_ptr<TForm1> SettledForm(const TDataFolder& folder) {
 }
 
 // A form after both readers: the grid the tidy step gets.
-std::unique_ptr<TForm1> ReadForm(const TDataFolder& folder) {
+std::unique_ptr<TForm1> ReadForm(const DataFolder& folder) {
   std::unique_ptr<TForm1> form = SettledForm(folder);
   ReadCsv(form->Ledger, form->Settings, kLedgerFileName);
   ReadMailStage(form->Ledger, form->Settings);
@@ -100,13 +100,13 @@ std::unique_ptr<TForm1> ReadForm(const TDataFolder& folder) {
 }
 
 // Checked once before a case is timed: the program took in every entry of the data.
-bool Holds(benchmark::State& state, const TDataFolder& folder, const TStringGrid& grid) {
+bool Holds(benchmark::State& state, const DataFolder& folder, const TStringGrid& grid) {
   if (grid.RowCount() == folder.Counts.RowsAfterStartUp()) return true;
   state.SkipWithError("the grid does not hold every entry of the data folder");
   return false;
 }
 
-bool StartUpHolds(benchmark::State& state, const TDataFolder& folder) {
+bool StartUpHolds(benchmark::State& state, const DataFolder& folder) {
   TForm1 form(folder.ProgramPath());
   form.FormShow();
   return Holds(state, folder, form.StringGrid1);
@@ -153,8 +153,8 @@ void SetBytes(benchmark::State& state, int64_t bytesPerIteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytesPerIteration);
 }
 
-void LedgerRead(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void LedgerRead(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TForm1> form = SettledForm(folder);
@@ -167,16 +167,16 @@ void LedgerRead(benchmark::State& state, TDataFolders& folders) {
   SetBytes(state, static_cast<int64_t>(folder.LedgerBytes.size()));
 }
 
-void LedgerReadLimit(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void LedgerReadLimit(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   std::vector<char> buffer(1 << 17);
   std::string path = (folder.Path / "Dunvel.csv").string();
   for (auto _ : state) benchmark::DoNotOptimize(ReadWholeFile(path.c_str(), buffer));
   SetBytes(state, static_cast<int64_t>(folder.LedgerBytes.size()));
 }
 
-void MailStage(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void MailStage(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   if (!StartUpHolds(state, folder)) return;
   for (auto _ : state) {
     state.PauseTiming();
@@ -190,8 +190,8 @@ void MailStage(benchmark::State& state, TDataFolders& folders) {
   }
 }
 
-void MailFolderLimit(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void MailFolderLimit(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   std::vector<char> buffer(1 << 17);
   int64_t bytes = 0;
   for (auto _ : state) bytes = ReadWholeFolder((folder.Path / "mail").string(), buffer);
@@ -200,13 +200,13 @@ void MailFolderLimit(benchmark::State& state, TDataFolders& folders) {
 
 // Times one in-memory stage on the grid that the stages before it leave.
 template <typename Before, typename Stage>
-void GridStage(benchmark::State& state, TDataFolders& folders, Before before, Stage stage) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void GridStage(benchmark::State& state, DataFolders& folders, Before before, Stage stage) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   std::unique_ptr<TForm1> prepared = ReadForm(folder);
   before(*prepared);
   for (auto _ : state) {
     state.PauseTiming();
-    auto form = std::make_unique<TLedger>(prepared->Ledger);
+    auto form = std::make_unique<LedgerGrid>(prepared->Ledger);
     state.ResumeTiming();
     stage(*form);
     state.PauseTiming();
@@ -215,44 +215,44 @@ void GridStage(benchmark::State& state, TDataFolders& folders, Before before, St
   }
 }
 
-void Tidy(benchmark::State& state, TDataFolders& folders) {
+void Tidy(benchmark::State& state, DataFolders& folders) {
   GridStage(
-      state, folders, [](TForm1&) {}, [](TLedger& ledger) { ledger.Tidy(); });
+      state, folders, [](TForm1&) {}, [](LedgerGrid& ledger) { ledger.Tidy(); });
 }
 
-void Sort(benchmark::State& state, TDataFolders& folders) {
+void Sort(benchmark::State& state, DataFolders& folders) {
   GridStage(
       state, folders, [](TForm1& form) { form.Ledger.Tidy(); },
-      [](TLedger& ledger) { SortGridByCol(ledger.StringGrid1, kDateCol); });
+      [](LedgerGrid& ledger) { SortGridByCol(ledger.StringGrid1, kDateCol); });
 }
 
-void Balance(benchmark::State& state, TDataFolders& folders) {
+void Balance(benchmark::State& state, DataFolders& folders) {
   GridStage(
       state, folders,
       [](TForm1& form) {
         form.Ledger.Tidy();
         SortGridByCol(form.StringGrid1, kDateCol);
       },
-      [](TLedger& ledger) { ComputeBalances(ledger.StringGrid1); });
+      [](LedgerGrid& ledger) { ComputeBalances(ledger.StringGrid1); });
 }
 
 // A form after a whole start-up on a ledger file of exactly rows rows.
-std::unique_ptr<TForm1> ShownForm(const TDataFolder& folder) {
+std::unique_ptr<TForm1> ShownForm(const DataFolder& folder) {
   auto form = std::make_unique<TForm1>(folder.ProgramPath());
   form->FormShow();
   return form;
 }
 
-void CloseAction(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.LedgerOnly(state.range(0));
+void CloseAction(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.LedgerOnly(state.range(0));
   std::unique_ptr<TForm1> form = ShownForm(folder);
   if (!Holds(state, folder, form->StringGrid1)) return;
   for (auto _ : state) form->FormClose();
   SetBytes(state, static_cast<int64_t>(std::filesystem::file_size(folder.Path / "Dunvel.csv")));
 }
 
-void CloseActionLimit(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.LedgerOnly(state.range(0));
+void CloseActionLimit(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.LedgerOnly(state.range(0));
   std::unique_ptr<TForm1> form = ShownForm(folder);
   form->FormClose();
   std::string bytes = ReadFileBytes(FromNativePath(folder.Path / "Dunvel.csv"));
@@ -261,8 +261,8 @@ void CloseActionLimit(benchmark::State& state, TDataFolders& folders) {
   SetBytes(state, static_cast<int64_t>(bytes.size()));
 }
 
-void StartUp(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void StartUp(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   if (!StartUpHolds(state, folder)) return;
   for (auto _ : state) {
     std::unique_ptr<TForm1> form = ShownForm(folder);
@@ -272,8 +272,8 @@ void StartUp(benchmark::State& state, TDataFolders& folders) {
   }
 }
 
-void StartUpLimit(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void StartUpLimit(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   std::vector<char> buffer(1 << 17);
   std::string ini = (folder.Path / "Dunvel.ini").string();
   std::string csv = (folder.Path / "Dunvel.csv").string();
@@ -286,8 +286,8 @@ void StartUpLimit(benchmark::State& state, TDataFolders& folders) {
 
 // The whole run of the program on its files: start-up, then close. The
 // ledger file is put back as generated before every run.
-void StartUpAndClose(benchmark::State& state, TDataFolders& folders) {
-  const TDataFolder& folder = folders.Mails(state.range(0));
+void StartUpAndClose(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
   std::string csv = FromNativePath(folder.Path / "Dunvel.csv");
   if (!StartUpHolds(state, folder)) return;
   for (auto _ : state) {
@@ -303,9 +303,9 @@ void StartUpAndClose(benchmark::State& state, TDataFolders& folders) {
   WriteFileBytes(csv, folder.LedgerBytes);
 }
 
-using TCase = void (*)(benchmark::State&, TDataFolders&);
+using Case = void (*)(benchmark::State&, DataFolders&);
 
-void Register(TDataFolders& folders, const char* name, TCase run, std::vector<int64_t> sizes) {
+void Register(DataFolders& folders, const char* name, Case run, std::vector<int64_t> sizes) {
   benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
       name, [&folders, run](benchmark::State& state) { run(state, folders); });
   for (int64_t size : sizes) bench->Arg(size);
@@ -317,7 +317,7 @@ void Register(TDataFolders& folders, const char* name, TCase run, std::vector<in
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TDataFolders folders;
+  DataFolders folders;
   const std::vector<int64_t> sizes = {10000, 100000, 1000000};
   Register(folders, "LedgerRead", LedgerRead, sizes);
   Register(folders, "LedgerRead/limit", LedgerReadLimit, sizes);

@@ -90,7 +90,7 @@ void CheckLineRoundTrip(FuzzInput& in) {
 
   // The line must survive the file: no CR (a line break) and no 0x1A (the end).
   FUZZ_CHECK(line.find_first_of("\r\x1a") == std::string::npos);
-  TCsvFields fields = SplitCsvLine(line);
+  CsvFields fields = SplitCsvLine(line);
   for (size_t i = 0; i < fields.size(); ++i)
     FUZZ_CHECK(fields[i] == (i < cells.size() ? cells[i] : std::string()));
 

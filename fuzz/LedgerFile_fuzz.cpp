@@ -48,12 +48,12 @@ class LedgerFolder {
   LedgerFolder(const LedgerFolder&) = delete;
   LedgerFolder& operator=(const LedgerFolder&) = delete;
 
-  const TSettings& Settings() const { return settings_; }
+  const ProgramSettings& Settings() const { return settings_; }
   std::string LedgerPath() const { return settings_.CsvDir + "\\" + std::string(kLedgerFileName); }
 
  private:
   std::filesystem::path path_;
-  TSettings settings_;
+  ProgramSettings settings_;
 };
 
 LedgerFolder& Folder() {
@@ -62,8 +62,8 @@ LedgerFolder& Folder() {
 }
 
 // A ledger as the start-up has it when the ledger file is read.
-TLedger LedgerBeforeReading(std::string_view anchorDate) {
-  TLedger ledger;
+LedgerGrid LedgerBeforeReading(std::string_view anchorDate) {
+  LedgerGrid ledger;
   for (int c = 0; c < kCells; ++c) ledger.StringGrid1.SetCell(c, 0, kHeaderRow[c]);
   ledger.StringGrid1.SetCell(kDateCol, kAnchorRow, anchorDate);
   return ledger;
@@ -76,7 +76,7 @@ Row RowOf(const TStringGrid& grid, int r) {
 }
 
 // The rows the reader appended.
-std::vector<Row> Entries(const TLedger& ledger) {
+std::vector<Row> Entries(const LedgerGrid& ledger) {
   std::vector<Row> rows;
   for (int r = kAnchorRow + 1; r <= ledger.RowCursor; ++r)
     rows.push_back(RowOf(ledger.StringGrid1, r));
@@ -89,10 +89,10 @@ bool IsAnchorLike(const Row& row) {
 
 // A ledger file of any bytes: read, saved, read again.
 void CheckFileSurvivesASave(std::string_view bytes) {
-  const TSettings& settings = Folder().Settings();
+  const ProgramSettings& settings = Folder().Settings();
   WriteFileBytes(Folder().LedgerPath(), bytes);
   const std::string anchorDate = "2008/05/01";
-  TLedger first = LedgerBeforeReading(anchorDate);
+  LedgerGrid first = LedgerBeforeReading(anchorDate);
   ReadCsv(first, settings, kLedgerFileName);
 
   std::vector<Row> entries = Entries(first);
@@ -107,7 +107,7 @@ void CheckFileSurvivesASave(std::string_view bytes) {
   }
 
   WriteCsv(first.StringGrid1, settings, kLedgerFileName);
-  TLedger second = LedgerBeforeReading(anchorDate);
+  LedgerGrid second = LedgerBeforeReading(anchorDate);
   ReadCsv(second, settings, kLedgerFileName);
   FUZZ_CHECK(Entries(second) == entries);
   FUZZ_CHECK(second.StringGrid1.Cell(kCheckCol, kAnchorRow) ==
@@ -125,9 +125,9 @@ void CheckGridSurvivesASave(FuzzInput& in) {
     for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, in.Text());
   const std::string anchorDate(grid.Cell(kDateCol, kAnchorRow));
 
-  const TSettings& settings = Folder().Settings();
+  const ProgramSettings& settings = Folder().Settings();
   WriteCsv(grid, settings, kLedgerFileName);
-  TLedger read = LedgerBeforeReading(anchorDate);
+  LedgerGrid read = LedgerBeforeReading(anchorDate);
   ReadCsv(read, settings, kLedgerFileName);
 
   // Entries are the rows with a full date and a payment or merchant, without

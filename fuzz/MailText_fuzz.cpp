@@ -24,8 +24,8 @@ constexpr size_t kMaxMerchantBytes = 255;
 constexpr std::string_view kAnchorDate = "2008/05/12 15:40:18";
 constexpr std::string_view kSavedDate = "2008/05/17 10:00:00";
 
-TSettings MappingSettings() {
-  TSettings settings;
+ProgramSettings MappingSettings() {
+  ProgramSettings settings;
   settings.StoreMailNames[0] = "ABC SHOP";
   settings.StoreDisplayNames[0] = "Corner shop";
   settings.StoreMailNames[1] = "Corner shop";  // display names are not mapped again
@@ -33,14 +33,15 @@ TSettings MappingSettings() {
   return settings;
 }
 
-bool IsMailName(const TSettings& settings, std::string_view name) {
+bool IsMailName(const ProgramSettings& settings, std::string_view name) {
   for (const std::string& mailName : settings.StoreMailNames)
     if (!mailName.empty() && mailName == name) return true;
   return false;
 }
 
 // True when a table entry showing this name has its mail name in the text.
-bool MappedFromText(const TSettings& settings, std::string_view name, std::string_view bytes) {
+bool MappedFromText(const ProgramSettings& settings, std::string_view name,
+                    std::string_view bytes) {
   for (int i = 0; i < kStoreNameCount; ++i)
     if (!settings.StoreMailNames[i].empty() && settings.StoreDisplayNames[i] == name &&
         bytes.find(settings.StoreMailNames[i]) != std::string_view::npos)
@@ -62,9 +63,9 @@ std::set<std::string> DateLineStamps(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes) return 0;
   std::string_view bytes = AsText(data, size);
-  static const TSettings settings = MappingSettings();
+  static const ProgramSettings settings = MappingSettings();
 
-  TLedger ledger;
+  LedgerGrid ledger;
   TStringGrid& grid = ledger.StringGrid1;
   grid.SetCell(kDateCol, kAnchorRow, kAnchorDate);
   grid.SetCell(kBalanceCol, kAnchorRow, "120,000");

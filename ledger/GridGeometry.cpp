@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-int TGridGeometry::FixedWidth() const {
+int GridGeometry::FixedWidth() const {
   int width = 0;
   for (int col = 0; col < Shape.FixedCols && col < Shape.ColCount; ++col) {
     width += View.ColWidth(col) + kLineWidth;
@@ -10,7 +10,7 @@ int TGridGeometry::FixedWidth() const {
   return width;
 }
 
-std::optional<TGridCoord> TGridGeometry::CellAt(int x, int y) const {
+std::optional<TGridCoord> GridGeometry::CellAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= ViewportWidth || y >= ViewportHeight) return std::nullopt;
 
   int row = y / RowPitch();
@@ -29,16 +29,16 @@ std::optional<TGridCoord> TGridGeometry::CellAt(int x, int y) const {
   return std::nullopt;
 }
 
-TGridSpan TGridGeometry::VisibleRows() const {
+GridSpan GridGeometry::VisibleRows() const {
   int height = ViewportHeight - FixedHeight();
   if (height <= 0 || View.TopRow() >= Shape.RowCount) return {};
   int rowsShown = (height + RowPitch() - 1) / RowPitch();
   return {View.TopRow(), std::min(Shape.RowCount - 1, View.TopRow() + rowsShown - 1)};
 }
 
-TGridSpan TGridGeometry::VisibleCols() const {
+GridSpan GridGeometry::VisibleCols() const {
   int left = FixedWidth();
-  TGridSpan cols{View.LeftCol(), View.LeftCol() - 1};
+  GridSpan cols{View.LeftCol(), View.LeftCol() - 1};
   for (int col = View.LeftCol(); col < Shape.ColCount && left < ViewportWidth; ++col) {
     left += View.ColWidth(col) + kLineWidth;
     cols.Last = col;
@@ -46,13 +46,13 @@ TGridSpan TGridGeometry::VisibleCols() const {
   return cols;
 }
 
-int TGridGeometry::ScrollingColLeft(int col) const {
+int GridGeometry::ScrollingColLeft(int col) const {
   int left = FixedWidth();
   for (int c = View.LeftCol(); c < col; ++c) left += View.ColWidth(c) + kLineWidth;
   return left;
 }
 
-TCellRect TGridGeometry::CellRect(int col, int row) const {
+CellArea GridGeometry::CellRect(int col, int row) const {
   int top;
   if (row < Shape.FixedRows) {
     top = row * RowPitch();
@@ -74,17 +74,17 @@ TCellRect TGridGeometry::CellRect(int col, int row) const {
   return {left, top, View.ColWidth(col), View.DefaultRowHeight()};
 }
 
-int TGridGeometry::WholeRowsInView() const {
+int GridGeometry::WholeRowsInView() const {
   // A row is whole when its cell fits; its grid line may fall outside.
   int height = ViewportHeight - FixedHeight() + kLineWidth;
   return std::max(1, height / RowPitch());
 }
 
-int TGridGeometry::MaxTopRow() const {
+int GridGeometry::MaxTopRow() const {
   return std::max(Shape.FixedRows, Shape.RowCount - WholeRowsInView());
 }
 
-int TGridGeometry::WholeColsFrom(int first) const {
+int GridGeometry::WholeColsFrom(int first) const {
   int room = ViewportWidth - FixedWidth() + kLineWidth;
   int count = 0;
   for (int col = first; col < Shape.ColCount; ++col) {
@@ -95,7 +95,7 @@ int TGridGeometry::WholeColsFrom(int first) const {
   return count;
 }
 
-int TGridGeometry::MaxLeftCol() const {
+int GridGeometry::MaxLeftCol() const {
   int room = ViewportWidth - FixedWidth() + kLineWidth;
   int first = Shape.ColCount - 1;
   for (int col = Shape.ColCount - 1; col >= Shape.FixedCols; --col) {
@@ -106,7 +106,7 @@ int TGridGeometry::MaxLeftCol() const {
   return std::max(Shape.FixedCols, first);
 }
 
-int TGridGeometry::TopRowShowing(int row) const {
+int GridGeometry::TopRowShowing(int row) const {
   int top = View.TopRow();
   if (row < Shape.FixedRows) return top;
   if (row < top) return row;
@@ -115,7 +115,7 @@ int TGridGeometry::TopRowShowing(int row) const {
   return top;
 }
 
-int TGridGeometry::LeftColShowing(int col) const {
+int GridGeometry::LeftColShowing(int col) const {
   int left = View.LeftCol();
   if (col < Shape.FixedCols) return left;
   if (col < left) return col;

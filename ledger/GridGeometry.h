@@ -3,7 +3,7 @@
 // the user may scroll. Every cell is followed by a one-pixel grid line to its
 // right and below it. The fixed row and column always stay in place; the
 // scrolling area starts at the view's top row and left column. The widths,
-// the row height and the scroll position come from TGridView, so this holds
+// the row height and the scroll position come from GridView, so this holds
 // no state of its own and knows nothing of any toolkit.
 #pragma once
 
@@ -12,27 +12,27 @@
 #include "ledger/GridView.h"
 
 // A run of rows or columns, First..Last; empty when Last < First.
-struct TGridSpan {
+struct GridSpan {
   int First = 0;
   int Last = -1;
   bool Empty() const { return Last < First; }
-  friend bool operator==(const TGridSpan&, const TGridSpan&) = default;
+  friend bool operator==(const GridSpan&, const GridSpan&) = default;
 };
 
 // A cell's rectangle in viewport pixels, without the grid line after it.
-struct TCellRect {
+struct CellArea {
   int Left = 0;
   int Top = 0;
   int Width = 0;
   int Height = 0;
-  friend bool operator==(const TCellRect&, const TCellRect&) = default;
+  friend bool operator==(const CellArea&, const CellArea&) = default;
 };
 
-struct TGridGeometry {
+struct GridGeometry {
   static constexpr int kLineWidth = 1;
 
-  const TGridView& View;
-  TGridShape Shape;
+  const GridView& View;
+  GridShape Shape;
   int ViewportWidth = 0;
   int ViewportHeight = 0;
 
@@ -47,12 +47,12 @@ struct TGridGeometry {
   std::optional<TGridCoord> CellAt(int x, int y) const;
 
   // The scrolling rows and columns that show, in part or whole.
-  TGridSpan VisibleRows() const;
-  TGridSpan VisibleCols() const;
+  GridSpan VisibleRows() const;
+  GridSpan VisibleCols() const;
 
   // The rectangle of a fixed cell or of a visible one; a cell scrolled out
   // of view has an empty rectangle.
-  TCellRect CellRect(int col, int row) const;
+  CellArea CellRect(int col, int row) const;
 
   // How many scrolling rows fit whole below the fixed row (at least one).
   int WholeRowsInView() const;

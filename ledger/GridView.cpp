@@ -4,12 +4,12 @@
 
 namespace {
 
-bool IsScrollingCell(TGridCoord cell, const TGridShape& shape) {
+bool IsScrollingCell(TGridCoord cell, const GridShape& shape) {
   return cell.X >= shape.FixedCols && cell.X < shape.ColCount && cell.Y >= shape.FixedRows &&
          cell.Y < shape.RowCount;
 }
 
-TGridCoord ClampToScrollingArea(TGridCoord cell, const TGridShape& shape) {
+TGridCoord ClampToScrollingArea(TGridCoord cell, const GridShape& shape) {
   int lastCol = std::max(shape.FixedCols, shape.ColCount - 1);
   int lastRow = std::max(shape.FixedRows, shape.RowCount - 1);
   return {std::clamp(cell.X, shape.FixedCols, lastCol),
@@ -18,23 +18,23 @@ TGridCoord ClampToScrollingArea(TGridCoord cell, const TGridShape& shape) {
 
 }  // namespace
 
-int TGridView::ColWidth(int col) const {
+int GridView::ColWidth(int col) const {
   if (col >= 0 && col < static_cast<int>(colWidths_.size())) return colWidths_[col];
   return kDefaultColWidth;
 }
 
-void TGridView::SetColWidth(int col, int pixels) {
+void GridView::SetColWidth(int col, int pixels) {
   if (col < 0) return;
   if (col >= static_cast<int>(colWidths_.size())) colWidths_.resize(col + 1, kDefaultColWidth);
   colWidths_[col] = pixels;
 }
 
-TGridRect TGridView::Selection() const {
+TGridRect GridView::Selection() const {
   return {{std::min(anchor_.X, farCorner_.X), std::min(anchor_.Y, farCorner_.Y)},
           {std::max(anchor_.X, farCorner_.X), std::max(anchor_.Y, farCorner_.Y)}};
 }
 
-void TGridView::HandlePress(const TGridPress& press, const TGridShape& shape) {
+void GridView::HandlePress(const GridPress& press, const GridShape& shape) {
   if (press.Button != TMouseButton::mbLeft || press.DoubleClick || !press.OnCell) return;
   if (!IsScrollingCell(press.Cell, shape)) return;
   if (press.Shift) {
@@ -44,7 +44,7 @@ void TGridView::HandlePress(const TGridPress& press, const TGridShape& shape) {
   current_ = anchor_ = farCorner_ = press.Cell;
 }
 
-void TGridView::MoveCurrent(int dCol, int dRow, bool shift, const TGridShape& shape) {
+void GridView::MoveCurrent(int dCol, int dRow, bool shift, const GridShape& shape) {
   if (shift) {
     farCorner_ = ClampToScrollingArea({farCorner_.X + dCol, farCorner_.Y + dRow}, shape);
     return;
@@ -53,7 +53,7 @@ void TGridView::MoveCurrent(int dCol, int dRow, bool shift, const TGridShape& sh
       ClampToScrollingArea({current_.X + dCol, current_.Y + dRow}, shape);
 }
 
-void TGridView::Clamp(const TGridShape& shape) {
+void GridView::Clamp(const GridShape& shape) {
   current_ = ClampToScrollingArea(current_, shape);
   anchor_ = ClampToScrollingArea(anchor_, shape);
   farCorner_ = ClampToScrollingArea(farCorner_, shape);

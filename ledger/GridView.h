@@ -23,7 +23,7 @@ struct TGridRect {
 };
 
 // The grid's extent, which every view operation is checked against.
-struct TGridShape {
+struct GridShape {
   int ColCount = 0;
   int RowCount = 0;
   int FixedCols = 0;
@@ -31,7 +31,7 @@ struct TGridShape {
 };
 
 // One mouse press as the grid receives it.
-struct TGridPress {
+struct GridPress {
   TMouseButton Button = TMouseButton::mbLeft;
   bool Shift = false;
   bool DoubleClick = false;  // the second press of a double-click
@@ -39,7 +39,7 @@ struct TGridPress {
   TGridCoord Cell;           // the cell under the pointer when OnCell
 };
 
-class TGridView {
+class GridView {
  public:
   static constexpr int kDefaultColWidth = 64;
   static constexpr int kDefaultRowHeight = 24;
@@ -65,14 +65,14 @@ class TGridView {
   // The grid's own handling of a press, before the press handler runs: a
   // single left press on a non-fixed cell makes it current (with Shift only
   // the selection's far corner moves); every other press moves nothing.
-  void HandlePress(const TGridPress& press, const TGridShape& shape);
+  void HandlePress(const GridPress& press, const GridShape& shape);
 
   // An arrow key: moves the current cell by one step within the non-fixed
   // cells (with Shift, the selection's far corner instead).
-  void MoveCurrent(int dCol, int dRow, bool shift, const TGridShape& shape);
+  void MoveCurrent(int dCol, int dRow, bool shift, const GridShape& shape);
 
   // Keeps the current cell and the selection inside a grid whose extent changed.
-  void Clamp(const TGridShape& shape);
+  void Clamp(const GridShape& shape);
 
  private:
   std::vector<int> colWidths_;  // pixels; columns beyond the vector have the default

@@ -2,13 +2,13 @@
 
 #include "platform/LocaleCompare.h"
 
-void TLedger::AdvanceCursor() {
+void LedgerGrid::AdvanceCursor() {
   ++RowCursor;
   if (StringGrid1.RowCount() - 1 < RowCursor) StringGrid1.SetRowCount(StringGrid1.RowCount() + 5);
 }
 
-void TLedger::WriteGrid(std::string_view date, std::string_view amount, std::string_view merchant,
-                        int amountCol, int merchantCol) {
+void LedgerGrid::WriteGrid(std::string_view date, std::string_view amount,
+                           std::string_view merchant, int amountCol, int merchantCol) {
   AdvanceCursor();
   StringGrid1.SetCell(kDateCol, RowCursor, date);
   if (amountCol >= StringGrid1.ColCount()) StringGrid1.SetColCount(amountCol + 2);
@@ -17,8 +17,8 @@ void TLedger::WriteGrid(std::string_view date, std::string_view amount, std::str
   StringGrid1.SetCell(merchantCol, RowCursor, merchant);
 }
 
-void TLedger::WriteCsvRow(std::string_view date, std::string_view check, std::string_view payment,
-                          std::string_view merchant) {
+void LedgerGrid::WriteCsvRow(std::string_view date, std::string_view check,
+                             std::string_view payment, std::string_view merchant) {
   AdvanceCursor();
   StringGrid1.SetCell(kDateCol, RowCursor, date);
   StringGrid1.SetCell(kCheckCol, RowCursor, check);
@@ -26,7 +26,7 @@ void TLedger::WriteCsvRow(std::string_view date, std::string_view check, std::st
   StringGrid1.SetCell(kMerchantCol, RowCursor, merchant);
 }
 
-void TLedger::Tidy() {
+void LedgerGrid::Tidy() {
   StringGrid1.DeleteRowsWithEmptyCell(kDateCol, kAnchorRow + 1);
 }
 

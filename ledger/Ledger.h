@@ -16,7 +16,7 @@ inline constexpr int kMerchantCol = 4;
 // Row 1 holds the last known balance and its date.
 inline constexpr int kAnchorRow = 1;
 
-class TLedger {
+class LedgerGrid {
  public:
   TStringGrid StringGrid1;
   // The last row an append filled; the first entry lands in row 2.

@@ -88,7 +88,7 @@ template <typename Ref, typename Key>
 void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
                      typename std::vector<Ref>::iterator end, Key key,
                      int (*compare)(std::string_view, std::string_view)) {
-  struct TKeyed {
+  struct Keyed {
     uint32_t Index;   // the row's place in the run
     uint32_t Length;  // of its key
     size_t Offset;    // of its key in the copies
@@ -99,14 +99,14 @@ void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
   for (auto it = begin; it != end; ++it) bytes += key(*it).size();
   std::string copies;
   copies.reserve(bytes);
-  std::vector<TKeyed> keyed(count);
+  std::vector<Keyed> keyed(count);
   for (size_t i = 0; i < count; ++i) {
     std::string_view text = key(begin[static_cast<std::ptrdiff_t>(i)]);
     keyed[i] = {static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), copies.size()};
     copies.append(text);
   }
   const char* base = copies.data();
-  std::stable_sort(keyed.begin(), keyed.end(), [base, compare](const TKeyed& a, const TKeyed& b) {
+  std::stable_sort(keyed.begin(), keyed.end(), [base, compare](const Keyed& a, const Keyed& b) {
     return compare(std::string_view(base + a.Offset, a.Length),
                    std::string_view(base + b.Offset, b.Length)) < 0;
   });
@@ -121,12 +121,12 @@ void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
 TStringGrid::TStringGrid() : rows_(kInitialRowCount) {}
 
 std::string_view TStringGrid::Packed(int row) const {
-  const TRowRef& ref = rows_[static_cast<size_t>(row)];
+  const RowRef& ref = rows_[static_cast<size_t>(row)];
   if (ref.Size == 0) return {};
   return std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
 }
 
-TStringGrid::TRowRef TStringGrid::AppendToStore(std::string_view packed) {
+TStringGrid::RowRef TStringGrid::AppendToStore(std::string_view packed) {
   if (packed.size() > std::numeric_limits<uint32_t>::max() - kRowSlack)
     throw std::length_error("a grid row is too long");
   size_t capacity = packed.size() + kRowSlack;
@@ -135,15 +135,15 @@ TStringGrid::TRowRef TStringGrid::AppendToStore(std::string_view packed) {
     blocks_.back().reserve(std::max(kBlockBytes, capacity));
   }
   std::string& block = blocks_.back();
-  TRowRef ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
-              static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(capacity)};
+  RowRef ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
+             static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(capacity)};
   block.resize(block.size() + capacity);
   std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
   storeBytes_ += capacity;
   return ref;
 }
 
-bool TStringGrid::GrowInPlace(TRowRef& ref, size_t size) {
+bool TStringGrid::GrowInPlace(RowRef& ref, size_t size) {
   if (ref.Capacity == 0) return false;
   if (size <= ref.Capacity) return true;
   // The row last stored grows where it is: the readers fill a row cell by cell.
@@ -159,21 +159,21 @@ bool TStringGrid::GrowInPlace(TRowRef& ref, size_t size) {
   return true;
 }
 
-void TStringGrid::StoreRow(TRowRef& ref, std::string_view packed) {
+void TStringGrid::StoreRow(RowRef& ref, std::string_view packed) {
   if (GrowInPlace(ref, packed.size())) {
     std::memcpy(blocks_[ref.Block].data() + ref.Offset, packed.data(), packed.size());
     ref.Size = static_cast<uint32_t>(packed.size());
     return;
   }
-  TRowRef moved = AppendToStore(packed);
+  RowRef moved = AppendToStore(packed);
   ReleaseRow(ref);
   ref = moved;
   CompactStoreIfSparse();
 }
 
-void TStringGrid::ReleaseRow(TRowRef& ref) {
+void TStringGrid::ReleaseRow(RowRef& ref) {
   freeBytes_ += ref.Capacity;
-  ref = TRowRef{};
+  ref = RowRef{};
 }
 
 void TStringGrid::CompactStoreIfSparse() {
@@ -182,7 +182,7 @@ void TStringGrid::CompactStoreIfSparse() {
   old.swap(blocks_);
   storeBytes_ = 0;
   freeBytes_ = 0;
-  for (TRowRef& ref : rows_) {
+  for (RowRef& ref : rows_) {
     if (ref.Capacity == 0) continue;
     ref = AppendToStore(std::string_view(old[ref.Block].data() + ref.Offset, ref.Size));
   }
@@ -239,7 +239,7 @@ void TStringGrid::CheckCell(int col, int row) const {
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
   CheckCell(col, row);
-  TRowRef& ref = rows_[static_cast<size_t>(row)];
+  RowRef& ref = rows_[static_cast<size_t>(row)];
   bool keyChange = col == 0 && row >= FixedRows() && row < keyIndexedRows_;
   if (keyChange && !Cell(0, row).empty()) ForgetKeyIndex();
 
@@ -310,7 +310,7 @@ void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string
   if (rows_.size() <= first + 1) return;
   // The references are sorted in place, each key read from the store, which
   // the sort does not change: no copy of the keys or the rows is made.
-  auto key = [this, col](const TRowRef& ref) {
+  auto key = [this, col](const RowRef& ref) {
     std::string_view packed =
         ref.Size == 0 ? std::string_view()
                       : std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
@@ -318,28 +318,28 @@ void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string
     if (!LocateCell(packed, col, prefix, begin, length)) return std::string_view();
     return packed.substr(begin, length);
   };
-  auto less = [&](const TRowRef& a, const TRowRef& b) { return compare(key(a), key(b)) < 0; };
+  auto less = [&](const RowRef& a, const RowRef& b) { return compare(key(a), key(b)) < 0; };
   // The rows come as the ledger file's entries, already in order, followed by
   // the mails' entries: the run in order at the front is merged with the
   // rest once that is sorted, which gives the same order as one stable sort.
   auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
-  SortByKeyCopies<TRowRef>(sortedEnd, rows_.end(), key, compare);
+  SortByKeyCopies<RowRef>(sortedEnd, rows_.end(), key, compare);
   std::inplace_merge(begin, sortedEnd, rows_.end(), less);
   ForgetKeyIndex();
 }
 
 void TStringGrid::ForgetKeyIndex() const {
-  std::vector<TKeySlot>().swap(keySlots_);
+  std::vector<KeySlot>().swap(keySlots_);
   keyCount_ = 0;
   keyIndexedRows_ = 0;
 }
 
 void TStringGrid::RehashKeys(size_t slots) const {
-  std::vector<TKeySlot> old(slots);
+  std::vector<KeySlot> old(slots);
   old.swap(keySlots_);
   keyCount_ = 0;
-  for (const TKeySlot& entry : old)
+  for (const KeySlot& entry : old)
     if (entry.RowPlusOne != 0) PlaceKey(entry.RowPlusOne - 1, entry.Hash);
 }
 
@@ -382,7 +382,7 @@ bool TStringGrid::KeyColumnHolds(std::string_view text) const {
   size_t mask = keySlots_.size() - 1;
   auto hash = static_cast<uint32_t>(HashText(text));
   for (size_t slot = hash & mask; keySlots_[slot].RowPlusOne != 0; slot = (slot + 1) & mask) {
-    const TKeySlot& entry = keySlots_[slot];
+    const KeySlot& entry = keySlots_[slot];
     if (entry.Hash == hash && Cell(0, static_cast<int>(entry.RowPlusOne - 1)) == text) return true;
   }
   return false;

@@ -26,7 +26,7 @@ class TStringGrid {
   int ColCount() const { return colCount_; }
   int FixedRows() const { return 1; }
   int FixedCols() const { return 1; }
-  TGridShape Shape() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
+  GridShape Shape() const { return {ColCount(), RowCount(), FixedCols(), FixedRows()}; }
 
   // Growing adds empty cells; shrinking drops the cells beyond the new count.
   void SetRowCount(int rows);
@@ -55,8 +55,8 @@ class TStringGrid {
   // index makes this constant time; it follows every change of the grid.
   bool KeyColumnHolds(std::string_view text) const;
 
-  TGridView& View() { return view_; }
-  const TGridView& View() const { return view_; }
+  GridView& View() { return view_; }
+  const GridView& View() const { return view_; }
 
  private:
   void CheckCell(int col, int row) const;
@@ -68,7 +68,7 @@ class TStringGrid {
 
   // Where a row's packed cells lie: Capacity bytes from Offset in block
   // Block, of which the first Size are used. A row never written has none.
-  struct TRowRef {
+  struct RowRef {
     uint32_t Block = 0;
     uint32_t Offset = 0;
     uint32_t Size = 0;
@@ -78,34 +78,34 @@ class TStringGrid {
   std::string_view Packed(int row) const;
   // Makes room for size bytes where the row lies, if it can: within its
   // capacity, or by growing it at the end of the store.
-  bool GrowInPlace(TRowRef& ref, size_t size);
+  bool GrowInPlace(RowRef& ref, size_t size);
   // Puts packed as the row's cells: in place when it fits, else at the end of the store.
-  void StoreRow(TRowRef& ref, std::string_view packed);
+  void StoreRow(RowRef& ref, std::string_view packed);
   // Copies packed to the end of the store, with room to grow.
-  TRowRef AppendToStore(std::string_view packed);
+  RowRef AppendToStore(std::string_view packed);
   // Marks a row's bytes as free.
-  void ReleaseRow(TRowRef& ref);
+  void ReleaseRow(RowRef& ref);
   // Rebuilds the store without its free bytes once they are most of it.
   void CompactStoreIfSparse();
 
-  std::vector<TRowRef> rows_;
+  std::vector<RowRef> rows_;
   std::vector<std::string> blocks_;  // the packed rows, each block filled up to its size
   size_t storeBytes_ = 0;            // bytes in the blocks
   size_t freeBytes_ = 0;             // bytes in the blocks that no row holds
   std::string scratch_;              // a row being rebuilt by SetCell
   int colCount_ = kInitialColCount;
-  TGridView view_;
+  GridView view_;
 
   // Open-addressing set of row numbers + 1 (0 marks a free slot), keyed by the
   // hash of the row's column-0 text; covers the non-fixed rows below
   // keyIndexedRows_ whose text is not empty. Each slot keeps the low bits of
   // the hash, so that neither a probe past another text nor a rehash reads
   // the rows.
-  struct TKeySlot {
+  struct KeySlot {
     uint32_t RowPlusOne = 0;
     uint32_t Hash = 0;
   };
-  mutable std::vector<TKeySlot> keySlots_;
+  mutable std::vector<KeySlot> keySlots_;
   mutable size_t keyCount_ = 0;
   mutable int keyIndexedRows_ = 0;
 };

@@ -14,7 +14,7 @@ constexpr std::string_view kEscapedMarker = "\"\"";
 constexpr char kEscape = '%';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 // The bytes of a cell that the plain form treats specially.
-struct TSpecialBytes {
+struct SpecialBytes {
   bool Comma = false;
   bool Quote = false;
   bool LineEnd = false;  // CR or 0x1A
@@ -28,7 +28,7 @@ uint64_t HasByte(uint64_t word, unsigned char c) {
   return (y - kOnes) & ~y & kHighs;
 }
 
-TSpecialBytes SpecialBytesOf(std::string_view cell) {
+SpecialBytes SpecialBytesOf(std::string_view cell) {
   uint64_t comma = 0, quote = 0, lineEnd = 0;
   auto look = [&](uint64_t word) {
     comma |= HasByte(word, ',');
@@ -104,12 +104,12 @@ std::optional<std::string> UnescapeCell(std::string_view cell) {
 }
 
 // The fields of an escaped line; nothing when the line is not one.
-std::optional<TCsvFields> SplitEscapedCsvLine(std::string_view line) {
+std::optional<CsvFields> SplitEscapedCsvLine(std::string_view line) {
   line = TrimBlanksAndControls(line);
   if (!line.starts_with(kEscapedMarker)) return std::nullopt;
   std::string_view cells = line.substr(kEscapedMarker.size());
   if (cells.empty() || cells.back() != ',') return std::nullopt;
-  TCsvFields fields;
+  CsvFields fields;
   size_t index = 0;
   while (!cells.empty()) {
     size_t comma = cells.find(',');
@@ -192,7 +192,7 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
   bool readsBack = true;
   for (size_t i = 0; i < cells.size(); ++i) {
     std::string_view cell = cells[i];
-    TSpecialBytes holds = SpecialBytesOf(cell);
+    SpecialBytes holds = SpecialBytesOf(cell);
     bool comma = holds.Comma;
     bool quote = holds.Quote;
     if (quote || holds.LineEnd) readsBack = false;
@@ -221,13 +221,13 @@ std::string MakeCsvLine(std::span<const std::string_view> cells) {
   return line;
 }
 
-TCsvFields SplitPlainCsvLine(std::string_view line) {
-  TCsvFields fields;
+CsvFields SplitPlainCsvLine(std::string_view line) {
+  CsvFields fields;
   for (std::string& field : fields) field = TakeCsvField(line, line);
   return fields;
 }
 
-TCsvFields SplitCsvLine(std::string_view line) {
-  if (std::optional<TCsvFields> escaped = SplitEscapedCsvLine(line)) return std::move(*escaped);
+CsvFields SplitCsvLine(std::string_view line) {
+  if (std::optional<CsvFields> escaped = SplitEscapedCsvLine(line)) return std::move(*escaped);
   return SplitPlainCsvLine(line);
 }

@@ -21,7 +21,7 @@
 
 // The fields a line gives the reader: date, check, payment, balance, merchant.
 inline constexpr int kCsvFieldsRead = 5;
-using TCsvFields = std::array<std::string, kCsvFieldsRead>;
+using CsvFields = std::array<std::string, kCsvFieldsRead>;
 
 // The line (without its CR LF) for one row's cells, in the plain form when
 // that carries them whole, else in the escaped form.
@@ -31,7 +31,7 @@ std::string MakeCsvLine(std::span<const std::string_view> cells);
 void AppendCsvLine(std::string& out, std::span<const std::string_view> cells);
 
 // The first five fields of a line in either form; missing fields are empty.
-TCsvFields SplitCsvLine(std::string_view line);
+CsvFields SplitCsvLine(std::string_view line);
 
 // The plain form: every cell through QuoteCsvField, each followed by a comma.
 std::string PlainCsvLine(std::span<const std::string_view> cells);
@@ -41,4 +41,4 @@ std::string PlainCsvLine(std::span<const std::string_view> cells);
 std::string EscapedCsvLine(std::span<const std::string_view> cells);
 
 // The first five fields of a line read by the plain rules (NextCsvField).
-TCsvFields SplitPlainCsvLine(std::string_view line);
+CsvFields SplitPlainCsvLine(std::string_view line);

@@ -15,7 +15,7 @@ namespace {
 // an anchor line with a plain date.
 constexpr size_t kMinDateBytes = 16;
 
-std::string LedgerFilePath(const TSettings& settings, std::string_view name) {
+std::string LedgerFilePath(const ProgramSettings& settings, std::string_view name) {
   std::string path = settings.CsvDir;
   path.push_back('\\');
   path.append(name);
@@ -25,7 +25,7 @@ std::string LedgerFilePath(const TSettings& settings, std::string_view name) {
 // Every entry has a payment (the mail reader takes none without one), and
 // the anchor line has neither payment nor merchant: such a line is the anchor
 // line, whatever its date, and is never taken as an entry.
-bool IsAnchorLine(const TCsvFields& fields) {
+bool IsAnchorLine(const CsvFields& fields) {
   return fields[kPaymentCol].empty() && fields[kMerchantCol].empty();
 }
 
@@ -35,18 +35,18 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 
 }  // namespace
 
-bool LedgerFileExists(const TSettings& settings, std::string_view name) {
+bool LedgerFileExists(const ProgramSettings& settings, std::string_view name) {
   return PlainFileExists(LedgerFilePath(settings, name));
 }
 
-void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) {
+void ReadCsv(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view name) {
   std::string bytes = ReadFileBytes(LedgerFilePath(settings, name));
   TStringGrid& grid = ledger.StringGrid1;
   bool anchorMarkTaken = false;
   TextLines lines(bytes);
   std::string_view line;
   while (lines.Next(line)) {
-    TCsvFields fields = SplitCsvLine(line);
+    CsvFields fields = SplitCsvLine(line);
     if (IsAnchorLine(fields)) {
       // The anchor row's check mark is saved on its line; it returns to the
       // anchor row while the anchor date is the same.
@@ -63,8 +63,8 @@ void ReadCsv(TLedger& ledger, const TSettings& settings, std::string_view name) 
   }
 }
 
-void WriteCsv(const TStringGrid& grid, const TSettings& settings, std::string_view name) {
-  TFileReplacement file(LedgerFilePath(settings, name));
+void WriteCsv(const TStringGrid& grid, const ProgramSettings& settings, std::string_view name) {
+  FileReplacement file(LedgerFilePath(settings, name));
   std::string piece;
   piece.reserve(kPieceBytes + kPieceBytes / 4);
   std::vector<std::string_view> cells;

@@ -72,7 +72,8 @@ std::string_view CutMerchant(std::string_view line, size_t offset) {
 // The record a "Date: " line opens, as far as the lines after it have filled it.
 class MailRecord {
  public:
-  MailRecord(TLedger& ledger, const TSettings& settings) : ledger_(ledger), settings_(settings) {}
+  MailRecord(LedgerGrid& ledger, const ProgramSettings& settings)
+      : ledger_(ledger), settings_(settings) {}
 
   void ReadLine(std::string_view line) {
     if (StartsWith(line, kDatePrefix)) {
@@ -111,8 +112,8 @@ class MailRecord {
     }
   }
 
-  TLedger& ledger_;
-  const TSettings& settings_;
+  LedgerGrid& ledger_;
+  const ProgramSettings& settings_;
   std::string CurrentDate_;    // the time stamp of the open record
   bool open_ = false;          // a "Date: " line has opened a record
   bool inLedger_ = false;      // the grid already held the stamp when the record opened
@@ -122,19 +123,20 @@ class MailRecord {
 
 }  // namespace
 
-void ReadMailText(TLedger& ledger, const TSettings& settings, std::string_view bytes) {
+void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes) {
   MailRecord record(ledger, settings);
   TextLines lines(bytes);
   for (std::string_view line; lines.Next(line);) record.ReadLine(line);
   record.Flush();
 }
 
-void ReadMailFile(TLedger& ledger, const TSettings& settings, const std::filesystem::path& path) {
+void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
+                  const std::filesystem::path& path) {
   std::string bytes = ReadNativeFileBytes(path);
   ReadMailText(ledger, settings, bytes);
 }
 
-void ReadMailStage(TLedger& ledger, const TSettings& settings) {
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings) {
   ReadPlainFiles(settings.MailDir, settings.MailExt,
                  [&](std::string_view bytes) { ReadMailText(ledger, settings, bytes); });
 }

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <string_view>
 
-class TLedger;
-struct TSettings;
+class LedgerGrid;
+struct ProgramSettings;
 
 // Appends the new entries of one mail file's bytes to the ledger.
-void ReadMailText(TLedger& ledger, const TSettings& settings, std::string_view bytes);
+void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes);
 
 // Reads one mail file and appends its new entries; EInOutError when it cannot be read.
-void ReadMailFile(TLedger& ledger, const TSettings& settings, const std::filesystem::path& path);
+void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
+                  const std::filesystem::path& path);
 
 // Reads every plain file in MailDir whose name ends in MailExt.
-void ReadMailStage(TLedger& ledger, const TSettings& settings);
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings);

@@ -37,7 +37,7 @@ std::string ByteName(std::string_view nativeName) {
 // The native names of the files that match, sorted by their bytes: all in
 // one text, each ended by a NUL byte (which no name holds), and where each
 // begins.
-class TNameList {
+class NameList {
  public:
   void Add(std::string_view name) {
     entries_.push_back({0, names_.size()});
@@ -53,8 +53,8 @@ class TNameList {
     entries_.shrink_to_fit();
     const char* names = names_.data();
     size_t common = CommonPrefix();
-    for (TEntry& entry : entries_) entry.Key = KeyAfter(names + entry.Start, common);
-    std::sort(entries_.begin(), entries_.end(), [names](const TEntry& a, const TEntry& b) {
+    for (NameEntry& entry : entries_) entry.Key = KeyAfter(names + entry.Start, common);
+    std::sort(entries_.begin(), entries_.end(), [names](const NameEntry& a, const NameEntry& b) {
       if (a.Key != b.Key) return a.Key < b.Key;
       return std::strcmp(names + a.Start, names + b.Start) < 0;
     });
@@ -69,7 +69,7 @@ class TNameList {
   }
 
  private:
-  struct TEntry {
+  struct NameEntry {
     uint64_t Key;  // eight bytes after the common prefix, the first the highest; NUL past the end
     size_t Start;  // of the name in names_
   };
@@ -79,7 +79,7 @@ class TNameList {
     if (entries_.empty()) return 0;
     std::string_view first = Name(0);
     size_t common = first.size();
-    for (const TEntry& entry : entries_) {
+    for (const NameEntry& entry : entries_) {
       const char* name = names_.data() + entry.Start;
       size_t i = 0;
       while (i < common && name[i] == first[i]) ++i;
@@ -101,7 +101,7 @@ class TNameList {
   }
 
   std::string names_;
-  std::vector<TEntry> entries_;
+  std::vector<NameEntry> entries_;
 };
 
 // True for a plain file; a link counts as what it points to, as a folder
@@ -121,8 +121,8 @@ std::string NativeFolder(std::string_view folderBytePath) {
 
 // Lists the folder; a folder that cannot be opened lists nothing, and one
 // that fails part way lists what came before.
-TNameList ListPlainFiles(const std::string& folder, std::string_view extension) {
-  TNameList names;
+NameList ListPlainFiles(const std::string& folder, std::string_view extension) {
+  NameList names;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
@@ -144,7 +144,7 @@ TNameList ListPlainFiles(const std::string& folder, std::string_view extension) 
 
 std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension) {
   std::string folder = NativeFolder(folderBytePath);
-  TNameList names = ListPlainFiles(folder, extension);
+  NameList names = ListPlainFiles(folder, extension);
   std::vector<FoundFile> found;
   found.reserve(names.Size());
   std::filesystem::path folderPath(folder);
@@ -156,7 +156,7 @@ std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::stri
 void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
                     const std::function<void(std::string_view bytes)>& read) {
   std::string folder = NativeFolder(folderBytePath);
-  TNameList names = ListPlainFiles(folder, extension);
+  NameList names = ListPlainFiles(folder, extension);
   if (folder.back() != '/') folder.push_back('/');
   std::string path;
   std::string buffer;

@@ -60,7 +60,7 @@ unsigned CharacterOrder(wchar_t unit) {
 // The names of the files that match, sorted by their characters: all in one
 // text, each ended by a NUL (which no name holds), and the offset at which
 // each begins, so that a large folder costs a few bytes per name.
-class TNameList {
+class NameList {
  public:
   void Add(std::wstring_view name) {
     starts_.push_back(names_.size());
@@ -93,8 +93,8 @@ std::wstring NativeFolder(std::string_view folderBytePath) {
 }
 
 // Lists the folder; a folder that cannot be listed lists nothing.
-TNameList ListPlainFiles(const std::wstring& folder, std::string_view extension) {
-  TNameList names;
+NameList ListPlainFiles(const std::wstring& folder, std::string_view extension) {
+  NameList names;
   WIN32_FIND_DATAW data;
   SearchHandle search(FindFirstFileW((folder + L"*").c_str(), &data));
   for (bool more = search.IsOpen(); more; more = FindNextFileW(search.Get(), &data) != 0) {
@@ -110,7 +110,7 @@ TNameList ListPlainFiles(const std::wstring& folder, std::string_view extension)
 
 std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension) {
   std::wstring folder = NativeFolder(folderBytePath);
-  TNameList names = ListPlainFiles(folder, extension);
+  NameList names = ListPlainFiles(folder, extension);
   std::vector<FoundFile> found;
   found.reserve(names.Size());
   for (std::size_t i = 0; i < names.Size(); ++i)
@@ -121,7 +121,7 @@ std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::stri
 void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
                     const std::function<void(std::string_view bytes)>& read) {
   std::wstring folder = NativeFolder(folderBytePath);
-  TNameList names = ListPlainFiles(folder, extension);
+  NameList names = ListPlainFiles(folder, extension);
   for (std::size_t i = 0; i < names.Size(); ++i)
     read(ReadNativeFileBytes(std::filesystem::path(folder + names.Name(i))));
 }

@@ -113,7 +113,7 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
   if (file.Close() != 0) RaiseFileError(errno, native);
 }
 
-struct TFileReplacement::TState {
+struct FileReplacement::State {
   std::string Target;  // the file replaced
   std::string Folder;  // its folder, flushed after the rename
   std::string Temp;    // the temporary file, until it is renamed
@@ -123,9 +123,9 @@ struct TFileReplacement::TState {
   off_t Written = 0;  // bytes written so far
 };
 
-TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
+FileReplacement::FileReplacement(std::string_view bytePath) : state_(std::make_unique<State>()) {
   std::filesystem::path target = ToNativePath(bytePath);
-  TState& s = *state_;
+  State& s = *state_;
   s.Target = target.native();
   s.Folder = FolderOf(target).native();
 
@@ -157,15 +157,15 @@ TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make
   s.File = FileHandle(fd);
 }
 
-TFileReplacement::~TFileReplacement() {
+FileReplacement::~FileReplacement() {
   if (!state_->Temp.empty()) {
     if (state_->File.Get() >= 0) state_->File.Close();
     ::unlink(state_->Temp.c_str());
   }
 }
 
-void TFileReplacement::Write(std::string_view bytes) {
-  TState& s = *state_;
+void FileReplacement::Write(std::string_view bytes) {
+  State& s = *state_;
   WriteAll(s.File.Get(), bytes, s.Temp);
   // The disk starts on these bytes now, while the next piece is made, so that
   // Commit's flush has little left to wait for. Only a start: an error shows
@@ -175,8 +175,8 @@ void TFileReplacement::Write(std::string_view bytes) {
   s.Written += static_cast<off_t>(bytes.size());
 }
 
-void TFileReplacement::Commit() {
-  TState& s = *state_;
+void FileReplacement::Commit() {
+  State& s = *state_;
   if (s.Replacing && ::fchmod(s.File.Get(), s.Mode) != 0) RaiseFileError(errno, s.Temp);
   if (::fsync(s.File.Get()) != 0) RaiseFileError(errno, s.Temp);
   if (s.File.Close() != 0) RaiseFileError(errno, s.Temp);
@@ -188,7 +188,7 @@ void TFileReplacement::Commit() {
 }
 
 void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
-  TFileReplacement file(bytePath);
+  FileReplacement file(bytePath);
   file.Write(bytes);
   file.Commit();
 }

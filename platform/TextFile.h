@@ -52,12 +52,12 @@ void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes);
 // left without Commit (an error on the way) removes its temporary file and
 // leaves the old file as it was. Failures raise EInOutError as
 // ReplaceFileBytes does.
-class TFileReplacement {
+class FileReplacement {
  public:
-  explicit TFileReplacement(std::string_view bytePath);
-  ~TFileReplacement();
-  TFileReplacement(const TFileReplacement&) = delete;
-  TFileReplacement& operator=(const TFileReplacement&) = delete;
+  explicit FileReplacement(std::string_view bytePath);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Appends bytes to the new file.
   void Write(std::string_view bytes);
@@ -65,6 +65,6 @@ class TFileReplacement {
   void Commit();
 
  private:
-  struct TState;  // the system's handles and paths
-  std::unique_ptr<TState> state_;
+  struct State;  // the system's handles and paths
+  std::unique_ptr<State> state_;
 };

@@ -134,15 +134,15 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
   if (!file.Close()) RaiseLastError();
 }
 
-struct TFileReplacement::TState {
+struct FileReplacement::State {
   std::wstring Target;                         // the file replaced
   std::wstring Temp;                           // the temporary file, until it is moved
   DWORD Attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's, carried over
   FileHandle File{INVALID_HANDLE_VALUE};
 };
 
-TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make_unique<TState>()) {
-  TState& s = *state_;
+FileReplacement::FileReplacement(std::string_view bytePath) : state_(std::make_unique<State>()) {
+  State& s = *state_;
   s.Target = ToNativePath(bytePath).native();
   s.Attributes = GetFileAttributesW(s.Target.c_str());
   if (s.Attributes != INVALID_FILE_ATTRIBUTES) {
@@ -158,19 +158,19 @@ TFileReplacement::TFileReplacement(std::string_view bytePath) : state_(std::make
   s.File = FileHandle(file);
 }
 
-TFileReplacement::~TFileReplacement() {
+FileReplacement::~FileReplacement() {
   if (!state_->Temp.empty()) {
     if (state_->File.IsOpen()) state_->File.Close();
     DeleteFileW(state_->Temp.c_str());
   }
 }
 
-void TFileReplacement::Write(std::string_view bytes) {
+void FileReplacement::Write(std::string_view bytes) {
   WriteAll(state_->File.Get(), bytes);
 }
 
-void TFileReplacement::Commit() {
-  TState& s = *state_;
+void FileReplacement::Commit() {
+  State& s = *state_;
   if (!FlushFileBuffers(s.File.Get())) RaiseLastError();
   if (!s.File.Close()) RaiseLastError();
   // The replaced file's attributes (archive, hidden, ...) carry over.
@@ -182,7 +182,7 @@ void TFileReplacement::Commit() {
 }
 
 void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes) {
-  TFileReplacement file(bytePath);
+  FileReplacement file(bytePath);
   file.Write(bytes);
   file.Commit();
 }

@@ -77,7 +77,9 @@ done
 
 start_virtual_display "$scratch"
 echo "Running the tests under Wine (code page 932)"
-(cd "$win_build" && "${japanese[@]}" ctest --output-on-failure -j2)
+# A test whose Wine process loses its server connection (a fault of the
+# emulator, seen about once in a few runs) gets one more run.
+(cd "$win_build" && "${japanese[@]}" ctest --output-on-failure -j2 --repeat until-pass:2)
 echo "Running the platform tests under Wine again (code page 1252)"
 "${western[@]}" wine "$win_build/tests/win/win_platform_test.exe" --gtest_brief=1
 

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxDisplayNameBytes = 255;
 // Fills the merchant table from the "StoreName" keys "0" to "20": each value
 // is split at its first TAB into the name as the mails give it and the name
 // shown instead; a value without a TAB leaves both empty.
-void ReadStoreNames(const ProfileFile& settingsFile, TSettings& settings) {
+void ReadStoreNames(const ProfileFile& settingsFile, ProgramSettings& settings) {
   for (int i = 0; i < kStoreNameCount; ++i) {
     std::string value = settingsFile.ReadString("StoreName", std::to_string(i), "");
     std::size_t tab = value.find('\t');
@@ -34,13 +34,13 @@ void ReadStoreNames(const ProfileFile& settingsFile, TSettings& settings) {
 
 }  // namespace
 
-std::string_view TSettings::MapMerchantName(std::string_view name) const {
+std::string_view ProgramSettings::MapMerchantName(std::string_view name) const {
   for (int i = 0; i < kStoreNameCount; ++i)
     if (StoreMailNames[i] == name) return StoreDisplayNames[i];
   return name;
 }
 
-void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid& grid) {
+void ReadSettings(std::string_view programPath, ProgramSettings& settings, TStringGrid& grid) {
   settings.AppDir = ExtractFilePath(programPath);
   const ProfileFile settingsFile = ReadProfileFile(ChangeFileExt(programPath, ".ini"));
 

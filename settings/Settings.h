@@ -12,7 +12,7 @@ class TStringGrid;
 
 inline constexpr int kStoreNameCount = 21;
 
-struct TSettings {
+struct ProgramSettings {
   std::string AppDir;            // the program's folder, with its trailing "\"
   std::string MailDir;           // the folder searched for mails, with a trailing "\"
   std::string MailExt = ".txt";  // the extension of mail files, with its dot
@@ -31,7 +31,7 @@ struct TSettings {
 // The settings stage: reads the settings file (the program path with the
 // extension ".ini"), writes the anchor row's date and balance into the grid
 // and sets every value above. A missing file, section or key gives the default.
-void ReadSettings(std::string_view programPath, TSettings& settings, TStringGrid& grid);
+void ReadSettings(std::string_view programPath, ProgramSettings& settings, TStringGrid& grid);
 
 // The user's documents folder, or "Error!" when it cannot be found.
 std::string GetDocumentsDir();

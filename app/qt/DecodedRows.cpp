@@ -3,7 +3,7 @@
 #include "app/qt/Cp932Text.h"
 #include "ledger/StringGrid.h"
 
-const QString& TDecodedRows::Text(const TStringGrid& grid, int col, int row) {
+const QString& DecodedRows::Text(const TStringGrid& grid, int col, int row) {
   auto found = rows_.find(row);
   if (found == rows_.end()) {
     if (rows_.size() >= kMaxRows) rows_.clear();

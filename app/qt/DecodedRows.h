@@ -10,7 +10,7 @@
 
 class TStringGrid;
 
-class TDecodedRows {
+class DecodedRows {
  public:
   // The decoded text of one cell of the grid.
   const QString& Text(const TStringGrid& grid, int col, int row);

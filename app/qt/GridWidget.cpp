@@ -28,7 +28,7 @@ bool InRect(const TGridRect& rect, int col, int row) {
          row <= rect.BottomRight.Y;
 }
 
-QRect ToQRect(const TCellRect& cell) {
+QRect ToQRect(const CellArea& cell) {
   return {cell.Left, cell.Top, cell.Width, cell.Height};
 }
 
@@ -57,7 +57,7 @@ GridWidget::GridWidget(TStringGrid& grid, PressHandler onPress, QWidget* parent)
   UpdateScrollBars();
 }
 
-TGridGeometry GridWidget::Geometry() const {
+GridGeometry GridWidget::Geometry() const {
   return {grid_.View(), grid_.Shape(), viewport()->width(), viewport()->height()};
 }
 
@@ -70,8 +70,8 @@ void GridWidget::GridChanged() {
 
 void GridWidget::UpdateScrollBars() {
   FlagScope setting(settingScrollBars_);
-  const TGridView& view = grid_.View();
-  TGridGeometry rows = Geometry();
+  const GridView& view = grid_.View();
+  GridGeometry rows = Geometry();
   // A top row set past the last full page (after start-up) stays reachable
   // until the user scrolls back.
   verticalScrollBar()->setRange(grid_.FixedRows(), std::max(rows.MaxTopRow(), view.TopRow()));
@@ -79,7 +79,7 @@ void GridWidget::UpdateScrollBars() {
   verticalScrollBar()->setPageStep(rows.WholeRowsInView());
   verticalScrollBar()->setValue(view.TopRow());
 
-  TGridGeometry cols = Geometry();  // the vertical bar may have taken width
+  GridGeometry cols = Geometry();  // the vertical bar may have taken width
   horizontalScrollBar()->setRange(grid_.FixedCols(), std::max(cols.MaxLeftCol(), view.LeftCol()));
   horizontalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setPageStep(1);
@@ -88,7 +88,7 @@ void GridWidget::UpdateScrollBars() {
 
 void GridWidget::scrollContentsBy(int, int) {
   if (!settingScrollBars_) {
-    TGridView& view = grid_.View();
+    GridView& view = grid_.View();
     view.SetTopRow(verticalScrollBar()->value());
     view.SetLeftCol(horizontalScrollBar()->value());
     UpdateScrollBars();
@@ -97,8 +97,8 @@ void GridWidget::scrollContentsBy(int, int) {
 }
 
 void GridWidget::ClampScrollPosition() {
-  TGridView& view = grid_.View();
-  TGridGeometry geometry = Geometry();
+  GridView& view = grid_.View();
+  GridGeometry geometry = Geometry();
   view.SetTopRow(std::min(view.TopRow(), geometry.MaxTopRow()));
   view.SetLeftCol(std::min(view.LeftCol(), geometry.MaxLeftCol()));
 }
@@ -115,8 +115,8 @@ void GridWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void GridWidget::ShowCurrentCell() {
-  TGridView& view = grid_.View();
-  TGridGeometry geometry = Geometry();
+  GridView& view = grid_.View();
+  GridGeometry geometry = Geometry();
   view.SetTopRow(geometry.TopRowShowing(view.Row()));
   view.SetLeftCol(geometry.LeftColShowing(view.Col()));
   UpdateScrollBars();
@@ -125,7 +125,7 @@ void GridWidget::ShowCurrentCell() {
 
 void GridWidget::ForwardPress(const QMouseEvent& event, bool doubleClick) {
   setFocus(Qt::MouseFocusReason);
-  TGridPress press;
+  GridPress press;
   press.Button = PressedButton(event.button());
   press.Shift = event.modifiers().testFlag(Qt::ShiftModifier);
   press.DoubleClick = doubleClick;
@@ -158,7 +158,7 @@ void GridWidget::mouseMoveEvent(QMouseEvent* event) {
   if (!cell) return;
   // Dragging moves the selection's far corner as a press with Shift does;
   // it is no press, so the press handler does not run.
-  TGridPress drag;
+  GridPress drag;
   drag.Shift = true;
   drag.OnCell = true;
   drag.Cell = *cell;
@@ -203,9 +203,9 @@ void GridWidget::paintEvent(QPaintEvent* event) {
   painter.fillRect(dirty, palette().color(QPalette::Base));
   painter.setFont(font());
 
-  TGridGeometry geometry = Geometry();
-  TGridSpan rows = geometry.VisibleRows();
-  TGridSpan cols = geometry.VisibleCols();
+  GridGeometry geometry = Geometry();
+  GridSpan rows = geometry.VisibleRows();
+  GridSpan cols = geometry.VisibleCols();
   int pitch = geometry.RowPitch();
   // Only the rows the dirty rectangle crosses: every row has the same height.
   int firstSlot = std::max(0, dirty.top() / pitch);
@@ -218,16 +218,16 @@ void GridWidget::paintEvent(QPaintEvent* event) {
       PaintCell(painter, geometry, col, row);
     }
     for (int col = cols.First; !cols.Empty() && col <= cols.Last; ++col) {
-      TCellRect cell = geometry.CellRect(col, row);
+      CellArea cell = geometry.CellRect(col, row);
       if (cell.Left > dirty.right()) break;
-      if (cell.Left + cell.Width + TGridGeometry::kLineWidth <= dirty.left()) continue;
+      if (cell.Left + cell.Width + GridGeometry::kLineWidth <= dirty.left()) continue;
       PaintCell(painter, geometry, col, row);
     }
   }
 }
 
-void GridWidget::PaintCell(QPainter& painter, const TGridGeometry& geometry, int col, int row) {
-  const TGridView& view = grid_.View();
+void GridWidget::PaintCell(QPainter& painter, const GridGeometry& geometry, int col, int row) {
+  const GridView& view = grid_.View();
   QRect cell = ToQRect(geometry.CellRect(col, row));
   bool fixed = col < grid_.FixedCols() || row < grid_.FixedRows();
   bool current = col == view.Col() && row == view.Row();

@@ -21,7 +21,7 @@ class GridWidget : public QAbstractScrollArea {
 
  public:
   // Receives every mouse press in the grid, after the widget took the focus.
-  using PressHandler = std::function<void(const TGridPress&)>;
+  using PressHandler = std::function<void(const GridPress&)>;
 
   GridWidget(TStringGrid& grid, PressHandler onPress, QWidget* parent = nullptr);
 
@@ -30,7 +30,7 @@ class GridWidget : public QAbstractScrollArea {
   void GridChanged();
 
   // Where the cells lie in the viewport now.
-  TGridGeometry Geometry() const;
+  GridGeometry Geometry() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,11 +47,11 @@ class GridWidget : public QAbstractScrollArea {
   void ShowCurrentCell();
   void ClampScrollPosition();
   void UpdateScrollBars();
-  void PaintCell(QPainter& painter, const TGridGeometry& geometry, int col, int row);
+  void PaintCell(QPainter& painter, const GridGeometry& geometry, int col, int row);
 
   TStringGrid& grid_;
   PressHandler onPress_;
-  TDecodedRows decoded_;
+  DecodedRows decoded_;
   bool settingScrollBars_ = false;  // scroll bar changes made here, not by the user
   int lastHeight_ = -1;             // the widget's height at the last resize
   bool dragging_ = false;           // a left press on a cell is held: moving extends the selection

@@ -27,7 +27,7 @@ MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* pare
 
   grid_ = new GridWidget(
       form_.StringGrid1,
-      [this](const TGridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }, this);
+      [this](const GridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }, this);
   grid_->setFont(FormFont(kGridFontHeight));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

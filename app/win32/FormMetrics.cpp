@@ -13,9 +13,9 @@ int Scale(int value, int to, int from) {
 
 }  // namespace
 
-TFormMetrics FormMetricsFor(int pixelsPerInch) {
+FormMetrics FormMetricsFor(int pixelsPerInch) {
   int ppi = pixelsPerInch < 1 ? kDesignPixelsPerInch : pixelsPerInch;
-  TFormMetrics metrics;
+  FormMetrics metrics;
   metrics.Left = kFormLeft;
   metrics.Top = kFormTop;
   metrics.Width = Scale(kFormWidth, ppi, kDesignPixelsPerInch);

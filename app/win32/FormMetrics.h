@@ -5,7 +5,7 @@
 // not scaled.
 #pragma once
 
-struct TFormMetrics {
+struct FormMetrics {
   int Left = 0;            // the window's outer left edge on the screen
   int Top = 0;             // the window's outer top edge
   int Width = 0;           // the outer width, frame included
@@ -19,4 +19,4 @@ inline constexpr int kDesignPixelsPerInch = 96;
 
 // The metrics for a screen of pixelsPerInch (any value below 1 counts as the
 // designed one).
-TFormMetrics FormMetricsFor(int pixelsPerInch);
+FormMetrics FormMetricsFor(int pixelsPerInch);

@@ -16,7 +16,7 @@ bool InRect(const TGridRect& rect, int col, int row) {
          row <= rect.BottomRight.Y;
 }
 
-RECT ToRect(const TCellRect& cell) {
+RECT ToRect(const CellArea& cell) {
   return {cell.Left, cell.Top, cell.Left + cell.Width, cell.Top + cell.Height};
 }
 
@@ -175,7 +175,7 @@ LRESULT GridWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-TGridGeometry GridWindow::Geometry() const {
+GridGeometry GridWindow::Geometry() const {
   RECT client{};
   GetClientRect(hwnd_, &client);
   return {grid_.View(), grid_.Shape(), client.right, client.bottom};
@@ -207,13 +207,13 @@ void GridWindow::UpdateScrollBars() {
   for (int pass = 0; pass < 3; ++pass) {
     RECT before{};
     GetClientRect(hwnd_, &before);
-    const TGridView& view = grid_.View();
-    TGridGeometry rows = Geometry();
+    const GridView& view = grid_.View();
+    GridGeometry rows = Geometry();
     // A top row set past the last full page (after start-up) stays reachable
     // until the user scrolls back.
     SetScrollBar(SB_VERT, grid_.FixedRows(), std::max(rows.MaxTopRow(), view.TopRow()),
                  rows.WholeRowsInView(), view.TopRow());
-    TGridGeometry cols = Geometry();
+    GridGeometry cols = Geometry();
     SetScrollBar(SB_HORZ, grid_.FixedCols(), std::max(cols.MaxLeftCol(), view.LeftCol()), 1,
                  view.LeftCol());
     RECT after{};
@@ -223,8 +223,8 @@ void GridWindow::UpdateScrollBars() {
 }
 
 void GridWindow::ScrollTo(int topRow, int leftCol) {
-  TGridView& view = grid_.View();
-  TGridGeometry geometry = Geometry();
+  GridView& view = grid_.View();
+  GridGeometry geometry = Geometry();
   topRow = std::clamp(topRow, grid_.FixedRows(), std::max(geometry.MaxTopRow(), view.TopRow()));
   leftCol = std::clamp(leftCol, grid_.FixedCols(), std::max(geometry.MaxLeftCol(), view.LeftCol()));
   if (topRow == view.TopRow() && leftCol == view.LeftCol()) return;
@@ -267,7 +267,7 @@ void GridWindow::Scroll(int bar, WORD request) {
     default:
       return;
   }
-  const TGridView& view = grid_.View();
+  const GridView& view = grid_.View();
   if (bar == SB_VERT)
     ScrollTo(position, view.LeftCol());
   else
@@ -281,7 +281,7 @@ void GridWindow::Wheel(int bar, short delta) {
   rest -= notches * WHEEL_DELTA;
   if (notches == 0) return;
   int lines = -notches * WheelLines();
-  const TGridView& view = grid_.View();
+  const GridView& view = grid_.View();
   if (bar == SB_VERT)
     ScrollTo(view.TopRow() + lines, view.LeftCol());
   else
@@ -289,8 +289,8 @@ void GridWindow::Wheel(int bar, short delta) {
 }
 
 void GridWindow::ClampScrollPosition() {
-  TGridView& view = grid_.View();
-  TGridGeometry geometry = Geometry();
+  GridView& view = grid_.View();
+  GridGeometry geometry = Geometry();
   view.SetTopRow(std::min(view.TopRow(), geometry.MaxTopRow()));
   view.SetLeftCol(std::min(view.LeftCol(), geometry.MaxLeftCol()));
 }
@@ -312,8 +312,8 @@ void GridWindow::Resized() {
 }
 
 void GridWindow::ShowCurrentCell() {
-  TGridView& view = grid_.View();
-  TGridGeometry geometry = Geometry();
+  GridView& view = grid_.View();
+  GridGeometry geometry = Geometry();
   view.SetTopRow(geometry.TopRowShowing(view.Row()));
   view.SetLeftCol(geometry.LeftColShowing(view.Col()));
   UpdateScrollBars();
@@ -322,7 +322,7 @@ void GridWindow::ShowCurrentCell() {
 
 void GridWindow::Press(TMouseButton button, bool doubleClick, WPARAM keys, LPARAM at) {
   SetFocus(hwnd_);
-  TGridPress press;
+  GridPress press;
   press.Button = button;
   press.Shift = (keys & MK_SHIFT) != 0;
   press.DoubleClick = doubleClick;
@@ -344,7 +344,7 @@ void GridWindow::Drag(WPARAM keys, LPARAM at) {
   if (!cell) return;
   // Dragging moves the selection's far corner as a press with Shift does;
   // it is no press, so the press handler does not run.
-  TGridPress drag;
+  GridPress drag;
   drag.Shift = true;
   drag.OnCell = true;
   drag.Cell = *cell;
@@ -387,9 +387,9 @@ void GridWindow::Paint() {
     HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
 
-    TGridGeometry geometry = Geometry();
-    TGridSpan rows = geometry.VisibleRows();
-    TGridSpan cols = geometry.VisibleCols();
+    GridGeometry geometry = Geometry();
+    GridSpan rows = geometry.VisibleRows();
+    GridSpan cols = geometry.VisibleCols();
     int pitch = geometry.RowPitch();
     // Only the rows the dirty rectangle crosses: every row has the same height.
     int firstSlot = std::max<LONG>(0, dirty.top / pitch);
@@ -401,9 +401,9 @@ void GridWindow::Paint() {
       for (int col = 0; col < grid_.FixedCols() && col < grid_.ColCount(); ++col)
         PaintCell(dc, geometry, col, row);
       for (int col = cols.First; !cols.Empty() && col <= cols.Last; ++col) {
-        TCellRect cell = geometry.CellRect(col, row);
+        CellArea cell = geometry.CellRect(col, row);
         if (cell.Left >= dirty.right) break;
-        if (cell.Left + cell.Width + TGridGeometry::kLineWidth <= dirty.left) continue;
+        if (cell.Left + cell.Width + GridGeometry::kLineWidth <= dirty.left) continue;
         PaintCell(dc, geometry, col, row);
       }
     }
@@ -412,8 +412,8 @@ void GridWindow::Paint() {
   EndPaint(hwnd_, &ps);
 }
 
-void GridWindow::PaintCell(HDC dc, const TGridGeometry& geometry, int col, int row) {
-  const TGridView& view = grid_.View();
+void GridWindow::PaintCell(HDC dc, const GridGeometry& geometry, int col, int row) {
+  const GridView& view = grid_.View();
   RECT cell = ToRect(geometry.CellRect(col, row));
   bool fixed = col < grid_.FixedCols() || row < grid_.FixedRows();
   bool current = col == view.Col() && row == view.Row();

@@ -18,7 +18,7 @@ class TStringGrid;
 class GridWindow {
  public:
   // Receives every mouse press in the grid, after the window took the focus.
-  using PressHandler = std::function<void(const TGridPress&)>;
+  using PressHandler = std::function<void(const GridPress&)>;
 
   static constexpr const wchar_t* kClassName = L"DunvelStringGrid";
 
@@ -36,7 +36,7 @@ class GridWindow {
   void GridChanged();
 
   // Where the cells lie in the client area now.
-  TGridGeometry Geometry() const;
+  GridGeometry Geometry() const;
 
  private:
   template <typename T>
@@ -44,7 +44,7 @@ class GridWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   void Paint();
-  void PaintCell(HDC dc, const TGridGeometry& geometry, int col, int row);
+  void PaintCell(HDC dc, const GridGeometry& geometry, int col, int row);
   void Press(TMouseButton button, bool doubleClick, WPARAM keys, LPARAM at);
   void Drag(WPARAM keys, LPARAM at);
   void MoveByKey(WPARAM key);

@@ -30,7 +30,7 @@ MainWindow::MainWindow(std::string programPath, ErrorBox errorBox)
     : form_(std::move(programPath)),
       errorBox_(std::move(errorBox)),
       grid_(form_.StringGrid1,
-            [this](const TGridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }) {}
+            [this](const GridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }) {}
 
 MainWindow::~MainWindow() {
   if (hwnd_) DestroyWindow(hwnd_);
@@ -50,7 +50,7 @@ bool MainWindow::Create(HINSTANCE instance, int pixelsPerInch) {
     windowClass.lpszClassName = kClassName;
     if (!RegisterClassExW(&windowClass)) return false;
   }
-  TFormMetrics metrics = FormMetricsFor(pixelsPerInch);
+  FormMetrics metrics = FormMetricsFor(pixelsPerInch);
   formFont_ = CreateFormFont(metrics.FormFontHeight);
   gridFont_ = CreateFormFont(metrics.GridFontHeight);
   std::wstring caption = Cp932ToWide(kFormCaption);

@@ -64,7 +64,7 @@ std::vector<std::string> Column(const TStringGrid& grid, int col) {
   return texts;
 }
 
-TGridPress Left(int col, int row) {
+GridPress Left(int col, int row) {
   return {TMouseButton::mbLeft, false, false, true, {col, row}};
 }
 
@@ -137,7 +137,7 @@ TEST(Form, PressesToggleTheCheckMarkOfTheCurrentRowInColumnOne) {
   TForm1 form(folder.ProgramPath());
   form.FormShow();
   TStringGrid& grid = form.StringGrid1;
-  TGridPress right{TMouseButton::mbRight, false, false, true, {3, 3}};
+  GridPress right{TMouseButton::mbRight, false, false, true, {3, 3}};
 
   form.PressGrid(right);
   EXPECT_EQ(grid.Cell(1, 1), "**") << "a press before any click toggles row 1";
@@ -146,7 +146,7 @@ TEST(Form, PressesToggleTheCheckMarkOfTheCurrentRowInColumnOne) {
   form.PressGrid(Left(1, 0));
   EXPECT_EQ(grid.Cell(1, 0), kHeaders[1]) << "the header is never toggled";
   EXPECT_EQ(grid.Cell(1, 2), "") << "a press on the header toggles the current row";
-  TGridPress second = Left(1, 2);
+  GridPress second = Left(1, 2);
   second.DoubleClick = true;
   form.PressGrid(Left(1, 2));
   form.PressGrid(second);

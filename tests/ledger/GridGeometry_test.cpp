@@ -10,8 +10,8 @@ namespace {
 // The ledger's widths after start-up: 130, 30, 64, 64, 330. With the grid
 // line after each cell the columns start at x = 0, 131, 162, 227 and 292 and
 // the last one ends before 623; rows are 25 pixels apart.
-TGridView LedgerView(int topRow = 1, int leftCol = 1) {
-  TGridView view;
+GridView LedgerView(int topRow = 1, int leftCol = 1) {
+  GridView view;
   view.SetColWidth(0, 130);
   view.SetColWidth(1, 30);
   view.SetColWidth(4, 330);
@@ -20,7 +20,7 @@ TGridView LedgerView(int topRow = 1, int leftCol = 1) {
   return view;
 }
 
-TGridShape Rows(int rowCount) {
+GridShape Rows(int rowCount) {
   return {5, rowCount, 1, 1};
 }
 
@@ -37,8 +37,8 @@ class CellAtTest : public testing::TestWithParam<HitCase> {};
 
 TEST_P(CellAtTest, FindsTheCellUnderAPoint) {
   const HitCase& c = GetParam();
-  TGridView view = LedgerView(c.topRow, c.leftCol);
-  TGridGeometry geometry{view, Rows(c.rowCount), 700, 400};
+  GridView view = LedgerView(c.topRow, c.leftCol);
+  GridGeometry geometry{view, Rows(c.rowCount), 700, 400};
   EXPECT_EQ(geometry.CellAt(c.x, c.y), c.cell);
 }
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SpanCase {
   std::string name;
   int rowCount, topRow, leftCol, width, height;
-  TGridSpan rows, cols;
+  GridSpan rows, cols;
 };
 void PrintTo(const SpanCase& c, std::ostream* out) {
   *out << c.name;
@@ -77,8 +77,8 @@ class VisibleSpanTest : public testing::TestWithParam<SpanCase> {};
 
 TEST_P(VisibleSpanTest, ListsTheRowsAndColumnsInView) {
   const SpanCase& c = GetParam();
-  TGridView view = LedgerView(c.topRow, c.leftCol);
-  TGridGeometry geometry{view, Rows(c.rowCount), c.width, c.height};
+  GridView view = LedgerView(c.topRow, c.leftCol);
+  GridGeometry geometry{view, Rows(c.rowCount), c.width, c.height};
   EXPECT_EQ(geometry.VisibleRows(), c.rows);
   EXPECT_EQ(geometry.VisibleCols(), c.cols);
 }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GridGeometryTest, CellRectanglesFollowTheWidthsAndTheScrollPosition) {
   struct Case {
     int topRow, leftCol, col, row;
-    TCellRect rect;
+    CellArea rect;
   };
   const Case cases[] = {
       {1, 1, 0, 0, {0, 0, 130, 24}},
@@ -114,8 +114,8 @@ TEST(GridGeometryTest, CellRectanglesFollowTheWidthsAndTheScrollPosition) {
       {5, 2, 0, 0, {0, 0, 130, 24}},
   };
   for (const Case& c : cases) {
-    TGridView view = LedgerView(c.topRow, c.leftCol);
-    TGridGeometry geometry{view, Rows(20), 700, 400};
+    GridView view = LedgerView(c.topRow, c.leftCol);
+    GridGeometry geometry{view, Rows(20), 700, 400};
     EXPECT_EQ(geometry.CellRect(c.col, c.row), c.rect)
         << "top " << c.topRow << " left " << c.leftCol << " cell " << c.col << "," << c.row;
   }
@@ -140,8 +140,8 @@ TEST(GridGeometryTest, ScrollLimitsKeepTheLastRowAndColumnWholeInView) {
       {30, 400, 400, 15, 15, 4},  // the widest column alone does not fit
   };
   for (const Case& c : cases) {
-    TGridView view = LedgerView();
-    TGridGeometry geometry{view, Rows(c.rowCount), c.width, c.height};
+    GridView view = LedgerView();
+    GridGeometry geometry{view, Rows(c.rowCount), c.width, c.height};
     SCOPED_TRACE(testing::Message() << c.rowCount << " rows in " << c.width << "x" << c.height);
     EXPECT_EQ(geometry.WholeRowsInView(), c.wholeRows);
     EXPECT_EQ(geometry.MaxTopRow(), c.maxTopRow);
@@ -150,8 +150,8 @@ TEST(GridGeometryTest, ScrollLimitsKeepTheLastRowAndColumnWholeInView) {
 }
 
 TEST(GridGeometryTest, BringsACellIntoViewWithTheSmallestMove) {
-  TGridView view = LedgerView(10, 1);
-  TGridGeometry geometry{view, Rows(100), 400, 400};  // 15 whole rows: 10..24
+  GridView view = LedgerView(10, 1);
+  GridGeometry geometry{view, Rows(100), 400, 400};  // 15 whole rows: 10..24
   EXPECT_EQ(geometry.TopRowShowing(5), 5);
   EXPECT_EQ(geometry.TopRowShowing(10), 10);
   EXPECT_EQ(geometry.TopRowShowing(24), 10);

@@ -4,15 +4,15 @@
 
 namespace {
 
-const TGridShape kShape{5, 10, 1, 1};
+const GridShape kShape{5, 10, 1, 1};
 
-TGridPress Press(TMouseButton button, int col, int row, bool shift = false,
-                 bool doubleClick = false) {
+GridPress Press(TMouseButton button, int col, int row, bool shift = false,
+                bool doubleClick = false) {
   return {button, shift, doubleClick, true, {col, row}};
 }
 
 TEST(GridView, StartsAtCellOneOneWithDefaultWidths) {
-  TGridView view;
+  GridView view;
   EXPECT_EQ(view.Current(), (TGridCoord{1, 1}));
   EXPECT_EQ(view.Selection(), (TGridRect{{1, 1}, {1, 1}}));
   EXPECT_EQ(view.TopRow(), 1);
@@ -27,10 +27,10 @@ TEST(GridView, StartsAtCellOneOneWithDefaultWidths) {
 TEST(GridView, OnlyASingleLeftPressOnANonFixedCellMovesTheCurrentCell) {
   struct Case {
     const char* what;
-    TGridPress press;
+    GridPress press;
     TGridCoord current;
   };
-  TGridPress blank = Press(TMouseButton::mbLeft, 2, 3);
+  GridPress blank = Press(TMouseButton::mbLeft, 2, 3);
   blank.OnCell = false;
   const Case cases[] = {
       {"left on a cell", Press(TMouseButton::mbLeft, 3, 4), {3, 4}},
@@ -45,7 +45,7 @@ TEST(GridView, OnlyASingleLeftPressOnANonFixedCellMovesTheCurrentCell) {
       {"shift-left on a cell", Press(TMouseButton::mbLeft, 3, 4, true), {2, 2}},
   };
   for (const Case& c : cases) {
-    TGridView view;
+    GridView view;
     view.HandlePress(Press(TMouseButton::mbLeft, 2, 2), kShape);
     view.HandlePress(c.press, kShape);
     EXPECT_EQ(view.Current(), c.current) << c.what;
@@ -53,7 +53,7 @@ TEST(GridView, OnlyASingleLeftPressOnANonFixedCellMovesTheCurrentCell) {
 }
 
 TEST(GridView, ShiftPressMovesOnlyTheSelectionsFarCorner) {
-  TGridView view;
+  GridView view;
   view.HandlePress(Press(TMouseButton::mbLeft, 3, 5), kShape);
   view.HandlePress(Press(TMouseButton::mbLeft, 1, 2, true), kShape);
   EXPECT_EQ(view.Current(), (TGridCoord{3, 5}));
@@ -63,7 +63,7 @@ TEST(GridView, ShiftPressMovesOnlyTheSelectionsFarCorner) {
 }
 
 TEST(GridView, ArrowKeysStayInsideTheNonFixedCells) {
-  TGridView view;
+  GridView view;
   view.MoveCurrent(-1, -1, false, kShape);
   EXPECT_EQ(view.Current(), (TGridCoord{1, 1}));
   view.MoveCurrent(10, 20, false, kShape);
@@ -74,14 +74,14 @@ TEST(GridView, ArrowKeysStayInsideTheNonFixedCells) {
 }
 
 TEST(GridView, ClampKeepsTheCurrentCellInsideAShrunkenGrid) {
-  TGridView view;
+  GridView view;
   view.HandlePress(Press(TMouseButton::mbLeft, 4, 9), kShape);
   view.Clamp({5, 3, 1, 1});
   EXPECT_EQ(view.Current(), (TGridCoord{4, 2}));
 }
 
 TEST(GridView, TopRowIsKeptAsSetFromOneOn) {
-  TGridView view;
+  GridView view;
   view.SetTopRow(500);
   EXPECT_EQ(view.TopRow(), 500);
   view.SetTopRow(0);

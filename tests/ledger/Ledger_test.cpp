@@ -12,7 +12,7 @@ TEST(Ledger, AppendsFillRowsFromTwoAndGrowTheGridByFive) {
     int rowCount;
   };
   for (Case c : {Case{0, 5}, Case{3, 5}, Case{4, 10}, Case{8, 10}, Case{9, 15}}) {
-    TLedger ledger;
+    LedgerGrid ledger;
     for (int i = 0; i < c.appends; ++i)
       ledger.WriteGrid("d" + std::to_string(i), "1", "shop", kPaymentCol, kMerchantCol);
     EXPECT_EQ(ledger.StringGrid1.RowCount(), c.rowCount) << c.appends << " appends";
@@ -24,7 +24,7 @@ TEST(Ledger, AppendsFillRowsFromTwoAndGrowTheGridByFive) {
 }
 
 TEST(Ledger, WriteGridFillsDateAmountAndMerchantOnly) {
-  TLedger ledger;
+  LedgerGrid ledger;
   ledger.WriteGrid("2008/05/12 15:40:18", "1,234", "Corner shop", kPaymentCol, kMerchantCol);
   const TStringGrid& grid = ledger.StringGrid1;
   EXPECT_EQ(grid.Cell(0, 2), "2008/05/12 15:40:18");
@@ -36,7 +36,7 @@ TEST(Ledger, WriteGridFillsDateAmountAndMerchantOnly) {
 }
 
 TEST(Ledger, WriteGridWidensTheGridToTwoPastAColumnBeyondIt) {
-  TLedger ledger;
+  LedgerGrid ledger;
   ledger.WriteGrid("d", "a", "m", 5, 9);
   EXPECT_EQ(ledger.StringGrid1.ColCount(), 11);
   EXPECT_EQ(ledger.StringGrid1.Cell(5, 2), "a");
@@ -44,7 +44,7 @@ TEST(Ledger, WriteGridWidensTheGridToTwoPastAColumnBeyondIt) {
 }
 
 TEST(Ledger, WriteCsvRowLeavesTheBalanceEmpty) {
-  TLedger ledger;
+  LedgerGrid ledger;
   ledger.WriteCsvRow("2008/05/12 15:40:18", "**", "1,234", "Shop, B");
   const TStringGrid& grid = ledger.StringGrid1;
   EXPECT_EQ(grid.Cell(0, 2), "2008/05/12 15:40:18");
@@ -55,16 +55,16 @@ TEST(Ledger, WriteCsvRowLeavesTheBalanceEmpty) {
 }
 
 TEST(Ledger, TidyRemovesSpareRowsBelowRowOneAndKeepsRowOne) {
-  TLedger ledger;
+  LedgerGrid ledger;
   TStringGrid& grid = ledger.StringGrid1;
   EXPECT_EQ((ledger.Tidy(), grid.RowCount()), 2) << "no entries: header and anchor row stay";
 
-  TLedger four;
+  LedgerGrid four;
   for (int i = 0; i < 4; ++i) four.WriteGrid("d" + std::to_string(i), "1", "", 2, 4);
   four.Tidy();
   EXPECT_EQ(four.StringGrid1.RowCount(), 6) << "the fourth append grew to 10; rows 6 to 9 go";
 
-  TLedger holes;
+  LedgerGrid holes;
   TStringGrid& h = holes.StringGrid1;
   h.SetRowCount(8);
   const char* dates[] = {"", "", "a", "", "b", "", "c", ""};
@@ -79,7 +79,7 @@ TEST(Ledger, TidyRemovesSpareRowsBelowRowOneAndKeepsRowOne) {
 }
 
 TEST(Ledger, SortGridByColOrdersTimeStampsChronologicallyAndMovesTheAnchor) {
-  TLedger ledger;
+  LedgerGrid ledger;
   TStringGrid& grid = ledger.StringGrid1;
   grid.SetCell(0, 1, "2008/05/12");
   grid.SetCell(3, 1, "100,000");

@@ -23,8 +23,8 @@ std::string Plain(const Cells& cells) {
   return PlainCsvLine(views);
 }
 
-TCsvFields Fields(const Cells& cells) {
-  TCsvFields fields;
+CsvFields Fields(const Cells& cells) {
+  CsvFields fields;
   for (size_t i = 0; i < fields.size() && i < cells.size(); ++i) fields[i] = cells[i];
   return fields;
 }
@@ -103,7 +103,7 @@ TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
   struct Case {
     const char* what;
     std::string line;
-    TCsvFields fields;
+    CsvFields fields;
   };
   const std::vector<Case> cases = {
       {"blanks around an escaped line", "  \"\"a,b%2C,c,d,e,  ", {"a", "b,", "c", "d", "e"}},

@@ -47,15 +47,15 @@ TStringGrid GridOf(const std::vector<Row>& rows) {
 
 // A ledger as the start-up sequence has it when the ledger file is read: the
 // header row written and the anchor row's date set from the settings.
-TLedger LedgerBeforeReading(const std::string& anchorDate) {
-  TLedger ledger;
+LedgerGrid LedgerBeforeReading(const std::string& anchorDate) {
+  LedgerGrid ledger;
   for (int c = 0; c < 5; ++c) ledger.StringGrid1.SetCell(c, 0, kHeaderRow[c]);
   ledger.StringGrid1.SetCell(kDateCol, kAnchorRow, anchorDate);
   return ledger;
 }
 
 // The rows the readers appended, all five cells each.
-std::vector<Row> Entries(const TLedger& ledger) {
+std::vector<Row> Entries(const LedgerGrid& ledger) {
   std::vector<Row> rows;
   for (int r = kAnchorRow + 1; r <= ledger.RowCursor; ++r) {
     Row row;
@@ -85,13 +85,13 @@ class LedgerFolder {
   }
 
   std::vector<Row> ReadEntries(const std::string& anchorDate = "2008/05/01") const {
-    TLedger ledger = LedgerBeforeReading(anchorDate);
+    LedgerGrid ledger = LedgerBeforeReading(anchorDate);
     ReadCsv(ledger, settings, kLedgerFileName);
     return Entries(ledger);
   }
 
   TempFolder folder;
-  TSettings settings;
+  ProgramSettings settings;
 };
 
 TEST(LedgerFile, TwoEntriesComeBackWithTheirMarksAndMerchantsAndNoBalance) {
@@ -173,7 +173,7 @@ TEST(LedgerFile, TheAnchorLineIsNeverAnEntryAndKeepsItsMarkWhileItsDateHolds) {
     LedgerFolder ledger;
     TStringGrid grid = GridOf({kHeaderRow, {c.savedDate, c.savedMark, "", "120,000", ""}, entry});
     WriteCsv(grid, ledger.settings, kLedgerFileName);
-    TLedger read = LedgerBeforeReading(c.dateNow);
+    LedgerGrid read = LedgerBeforeReading(c.dateNow);
     ReadCsv(read, ledger.settings, kLedgerFileName);
     EXPECT_EQ(Entries(read), std::vector<Row>{entry}) << c.what;
     EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), c.markAfterReading) << c.what;
@@ -186,7 +186,7 @@ TEST(LedgerFile, TheFirstLineDatedAsTheAnchorGivesItsMark) {
       "2008/05/01,**,,120,,\r\n"
       "2008/05/01,,,,,\r\n"
       "2008/05/01,ok,,,,\r\n");
-  TLedger read = LedgerBeforeReading("2008/05/01");
+  LedgerGrid read = LedgerBeforeReading("2008/05/01");
   ReadCsv(read, ledger.settings, kLedgerFileName);
   EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), "**");
   EXPECT_EQ(read.RowCursor, kAnchorRow);
@@ -236,7 +236,7 @@ TEST(LedgerFile, RandomGridsSurviveAWriteAndAReadByteForByte) {
       row[kBalanceCol].clear();
       expected.push_back(row);
     }
-    TLedger read = LedgerBeforeReading(anchorDate);
+    LedgerGrid read = LedgerBeforeReading(anchorDate);
     ReadCsv(read, ledger.settings, kLedgerFileName);
     ASSERT_EQ(Entries(read), expected);
     EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), grid.Cell(kCheckCol, kAnchorRow));
@@ -411,7 +411,7 @@ TEST(LedgerFile, ASaveKilledHalfWayLeavesTheOldOrTheNewLedgerWhole) {
 // Reads a bad ledger file, saves the grid as the close action would and
 // reads that back: the second reading gives what the first put in the grid.
 std::vector<Row> ReadSaveAndReadAgain(const LedgerFolder& ledger) {
-  TLedger first = LedgerBeforeReading("2008/05/01");
+  LedgerGrid first = LedgerBeforeReading("2008/05/01");
   ReadCsv(first, ledger.settings, kLedgerFileName);
   WriteCsv(first.StringGrid1, ledger.settings, kLedgerFileName);
   std::vector<Row> again = ledger.ReadEntries();

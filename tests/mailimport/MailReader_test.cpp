@@ -41,15 +41,15 @@ std::string Mail(const std::string& date, const std::string& notices) {
 
 // A ledger as the earlier stages leave it: the anchor row and the entries of
 // the ledger file.
-TLedger LedgerWith(const std::string& anchorDate, const std::vector<std::string>& savedDates) {
-  TLedger ledger;
+LedgerGrid LedgerWith(const std::string& anchorDate, const std::vector<std::string>& savedDates) {
+  LedgerGrid ledger;
   ledger.StringGrid1.SetCell(kDateCol, kAnchorRow, anchorDate);
   ledger.StringGrid1.SetCell(kBalanceCol, kAnchorRow, "120,000");
   for (const std::string& date : savedDates) ledger.WriteCsvRow(date, "**", "100", "Saved");
   return ledger;
 }
 
-Entries ReadIntoLedger(TLedger& ledger, std::string_view bytes) {
+Entries ReadIntoLedger(LedgerGrid& ledger, std::string_view bytes) {
   size_t before = static_cast<size_t>(ledger.RowCursor - kAnchorRow);
   ReadMailText(ledger, TestSettings(), bytes);
   Entries entries = AppendedEntries(ledger);
@@ -57,7 +57,7 @@ Entries ReadIntoLedger(TLedger& ledger, std::string_view bytes) {
 }
 
 Entries Read(std::string_view bytes) {
-  TLedger ledger = LedgerWith("2008/05/01", {});
+  LedgerGrid ledger = LedgerWith("2008/05/01", {});
   return ReadIntoLedger(ledger, bytes);
 }
 
@@ -150,7 +150,7 @@ TEST(MailReader, RecordsAreOpenedByDateLinesAndAppendedWithAnAmount) {
   };
   for (MailForm form : kBothForms) {
     for (const ReaderCase& c : cases) {
-      TLedger ledger = LedgerWith(c.anchorDate, c.savedDates);
+      LedgerGrid ledger = LedgerWith(c.anchorDate, c.savedDates);
       EXPECT_EQ(ReadIntoLedger(ledger, EncodeMail(c.mail, form)), c.expected)
           << FormName(form) << ": " << c.what;
     }
@@ -292,7 +292,7 @@ TEST(MailReader, RealisticMailsInBothForms) {
     EXPECT_EQ(Read(EncodeMail(asciiMail + newsMail + japaneseMail + yenMail + asciiMail, form)),
               (Entries{ascii, japanese}));
     // Read again after the ledger file brought the entries back: nothing new.
-    TLedger ledger = LedgerWith("2008/05/01", {ascii.Date, japanese.Date});
+    LedgerGrid ledger = LedgerWith("2008/05/01", {ascii.Date, japanese.Date});
     EXPECT_EQ(ReadIntoLedger(ledger, EncodeMail(asciiMail + japaneseMail, form)), Entries{});
   }
 }

@@ -43,8 +43,8 @@ class MailFolder {
 
   // The settings of a mail folder given as TovanMailPath: the byte text with
   // its "\" appended.
-  TSettings Settings(const std::string& extension = ".txt") const {
-    TSettings settings = TestSettings();
+  ProgramSettings Settings(const std::string& extension = ".txt") const {
+    ProgramSettings settings = TestSettings();
     settings.MailDir = FromNativePath(path_) + "\\";
     settings.MailExt = extension;
     return settings;
@@ -61,8 +61,8 @@ std::string Mail(const std::string& date, const std::string& amount, const std::
                     form);
 }
 
-Entries ReadStage(const TSettings& settings) {
-  TLedger ledger;
+Entries ReadStage(const ProgramSettings& settings) {
+  LedgerGrid ledger;
   ReadMailStage(ledger, settings);
   return AppendedEntries(ledger);
 }
@@ -103,7 +103,7 @@ TEST(MailStage, AFolderWithoutMailsAddsNothing) {
   EXPECT_EQ(ReadStage(folder.Settings()), Entries{}) << "empty folder";
   folder.Write("notes.doc", Mail("Tue, 1 Jul 2008 10:00:00 +0900", "300", "X", MailForm::ShiftJis));
   EXPECT_EQ(ReadStage(folder.Settings()), Entries{}) << "no matching name";
-  TSettings missing = folder.Settings();
+  ProgramSettings missing = folder.Settings();
   missing.MailDir = FromNativePath(folder.Path() / "missing") + "\\";
   EXPECT_EQ(ReadStage(missing), Entries{}) << "missing folder";
 }
@@ -129,7 +129,7 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
                Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    TLedger ledger;
+    LedgerGrid ledger;
     FaultScope faults;
     InjectFault(FileOp::Open, c.err, "/b.txt");
     try {
@@ -159,7 +159,7 @@ TEST(MailStage, ReadMailFileRaisesTheRunTimesErrorForAPathItCannotRead) {
       {folder.Path() / "mail.txt", 5, "File access denied"},
   };
   for (const Case& c : cases) {
-    TLedger ledger;
+    LedgerGrid ledger;
     try {
       ReadMailFile(ledger, TestSettings(), c.path);
       ADD_FAILURE() << c.path << " was read";

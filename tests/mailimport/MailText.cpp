@@ -128,7 +128,7 @@ void PrintTo(const Entry& entry, std::ostream* out) {
        << ", " << testing::PrintToString(entry.Merchant) << "}";
 }
 
-std::vector<Entry> AppendedEntries(const TLedger& ledger) {
+std::vector<Entry> AppendedEntries(const LedgerGrid& ledger) {
   std::vector<Entry> entries;
   const TStringGrid& grid = ledger.StringGrid1;
   for (int row = kAnchorRow + 1; row <= ledger.RowCursor; ++row)
@@ -138,8 +138,8 @@ std::vector<Entry> AppendedEntries(const TLedger& ledger) {
   return entries;
 }
 
-TSettings TestSettings() {
-  TSettings settings;
+ProgramSettings TestSettings() {
+  ProgramSettings settings;
   settings.StoreMailNames[2] = "ABC SHOP";
   settings.StoreDisplayNames[2] = "Corner shop";
   settings.StoreMailNames[5] = "ABC SHOP";

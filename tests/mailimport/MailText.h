@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-class TLedger;
-struct TSettings;
+class LedgerGrid;
+struct ProgramSettings;
 
 // The two forms in which mails are saved.
 enum class MailForm { ShiftJis, Iso2022Jp };
@@ -37,9 +37,9 @@ struct Entry {
 void PrintTo(const Entry& entry, std::ostream* out);
 
 // The entries appended after the anchor row, in grid order.
-std::vector<Entry> AppendedEntries(const TLedger& ledger);
+std::vector<Entry> AppendedEntries(const LedgerGrid& ledger);
 
 // The merchant name table the tests use: ABC SHOP is shown as Corner shop
 // (entry 2, ahead of entry 5, which maps it too), and the raw ISO-2022-JP
 // merchant text of 山田商店 and its Shift-JIS name are shown as Yamada Shoten.
-TSettings TestSettings();
+ProgramSettings TestSettings();

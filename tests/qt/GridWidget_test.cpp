@@ -34,7 +34,7 @@ class GridWidgetTest : public testing::Test {
     layout->setContentsMargins(0, 0, 0, 0);
     widget_ = new GridWidget(
         grid_,
-        [this](const TGridPress& press) {
+        [this](const GridPress& press) {
           presses_.push_back(press);
           focusAtPress_.push_back(window_->focusWidget() == widget_);
         },
@@ -48,14 +48,14 @@ class GridWidgetTest : public testing::Test {
   QWidget* Viewport() { return widget_->viewport(); }
 
   QPoint CellCentre(int col, int row) {
-    TCellRect cell = widget_->Geometry().CellRect(col, row);
+    CellArea cell = widget_->Geometry().CellRect(col, row);
     return {cell.Left + cell.Width / 2, cell.Top + cell.Height / 2};
   }
 
   // Whether some pixel inside the cell differs from the cell's own fill.
   bool CellHasInk(int col, int row) {
     QImage image = Viewport()->grab().toImage();
-    TCellRect cell = widget_->Geometry().CellRect(col, row);
+    CellArea cell = widget_->Geometry().CellRect(col, row);
     QRgb fill = image.pixel(cell.Left + cell.Width - 3, cell.Top + 3);
     for (int y = cell.Top + 1; y < cell.Top + cell.Height - 1; ++y) {
       for (int x = cell.Left + 1; x < cell.Left + cell.Width - 1; ++x) {
@@ -68,7 +68,7 @@ class GridWidgetTest : public testing::Test {
   TStringGrid grid_;
   std::unique_ptr<QWidget> window_;
   GridWidget* widget_ = nullptr;
-  std::vector<TGridPress> presses_;
+  std::vector<GridPress> presses_;
   std::vector<bool> focusAtPress_;
 };
 
@@ -78,7 +78,7 @@ struct PressCase {
   Qt::MouseButton button;
   Qt::KeyboardModifiers modifiers;
   QPoint at;  // viewport pixels; the default widths are 64, rows 24, lines 1
-  TGridPress expected;
+  GridPress expected;
 };
 void PrintTo(const PressCase& c, std::ostream* out) {
   *out << c.name;
@@ -102,7 +102,7 @@ TEST_P(GridPressTest, HandsOnEveryPressWithTheCellUnderThePointer) {
   }
 
   ASSERT_EQ(presses_.size(), 1u);
-  const TGridPress& press = presses_[0];
+  const GridPress& press = presses_[0];
   EXPECT_EQ(press.Button, c.expected.Button);
   EXPECT_EQ(press.Shift, c.expected.Shift);
   EXPECT_EQ(press.DoubleClick, c.expected.DoubleClick);
@@ -189,7 +189,7 @@ TEST_F(GridWidgetTest, ArrowKeysMoveTheCurrentCellAndKeepItInView) {
 
   for (int i = 0; i < 3; ++i) QTest::keyClick(widget_, Qt::Key_Right);
   EXPECT_EQ(grid_.View().Current(), (TGridCoord{4, 31}));
-  TCellRect cell = widget_->Geometry().CellRect(4, 31);
+  CellArea cell = widget_->Geometry().CellRect(4, 31);
   EXPECT_GT(cell.Width, 0);
   EXPECT_LE(cell.Left + cell.Width, Viewport()->width());
 
@@ -217,7 +217,7 @@ TEST_F(GridWidgetTest, BytesThatAreNoCp932StillPaint) {
   for (int i = 0; i < 4; ++i) grid_.SetCell(2, i + 1, texts[i]);
   widget_->GridChanged();
 
-  TDecodedRows decoded;
+  DecodedRows decoded;
   EXPECT_EQ(decoded.Text(grid_, 2, 1), QString(QChar::ReplacementCharacter));
   EXPECT_EQ(decoded.Text(grid_, 2, 2), QString(2, QChar::ReplacementCharacter));
   EXPECT_EQ(decoded.Text(grid_, 2, 4), "A" + QString(QChar::ReplacementCharacter) + "Z");

@@ -45,11 +45,11 @@ class MainWindowTest : public testing::Test {
 
   GridWidget& Grid() { return window_->Grid(); }
   const TStringGrid& Cells() { return window_->Form().StringGrid1; }
-  const TGridView& View() { return window_->Form().StringGrid1.View(); }
+  const GridView& View() { return window_->Form().StringGrid1.View(); }
 
   // The centre of a cell in the grid's viewport.
   QPoint CellCentre(int col, int row) {
-    TCellRect cell = Grid().Geometry().CellRect(col, row);
+    CellArea cell = Grid().Geometry().CellRect(col, row);
     return {cell.Left + cell.Width / 2, cell.Top + cell.Height / 2};
   }
 
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, StartUpSetsTheColumnWidthsThatTheGridPaints) {
   int left = 0;
   for (int col = 0; col < 5; ++col) {
     EXPECT_EQ(View().ColWidth(col), widths[col]) << "column " << col;
-    EXPECT_EQ(Grid().Geometry().CellRect(col, 0), (TCellRect{left, 0, widths[col], 24}))
+    EXPECT_EQ(Grid().Geometry().CellRect(col, 0), (CellArea{left, 0, widths[col], 24}))
         << "column " << col;
     left += widths[col] + 1;
   }
@@ -124,7 +124,7 @@ TEST_P(TopRowTest, StartsWithTheNewestRowsInViewAndKeepsTheTopRowAsSet) {
   } else {
     ASSERT_TRUE(under.has_value());
     EXPECT_EQ(under->Y, c.topRow);
-    EXPECT_EQ(Grid().Geometry().VisibleRows(), (TGridSpan{c.topRow, c.lastShown}));
+    EXPECT_EQ(Grid().Geometry().VisibleRows(), (GridSpan{c.topRow, c.lastShown}));
   }
 }
 
@@ -295,7 +295,7 @@ TEST_F(MainWindowTest, ATogglePaintsAtOnceAndAnyOtherTextIsCleared) {
   EXPECT_EQ(Cells().Cell(1, 2), "");
   EXPECT_EQ(Cells().Cell(1, 3), "seen");
   QImage after = Grid().viewport()->grab().toImage();
-  TCellRect cell = Grid().Geometry().CellRect(1, 2);
+  CellArea cell = Grid().Geometry().CellRect(1, 2);
   QRect inside(cell.Left + 2, cell.Top + 2, cell.Width - 4, cell.Height - 4);
   EXPECT_NE(before.copy(inside), after.copy(inside));
 }
@@ -318,7 +318,7 @@ TEST_F(MainWindowTest, AStartUpErrorIsShownBeforeTheWindowAndTheLaterStagesDoNot
   EXPECT_EQ(Cells().Cell(1, 0), kHeader);
   EXPECT_EQ(Cells().RowCount(), 5);
   EXPECT_EQ(View().ColWidth(0), 64);
-  EXPECT_EQ(Grid().Geometry().CellRect(4, 0), (TCellRect{260, 0, 64, 24}));
+  EXPECT_EQ(Grid().Geometry().CellRect(4, 0), (CellArea{260, 0, 64, 24}));
 }
 
 TEST_F(MainWindowTest, AFailingCloseActionKeepsTheWindowOpenUntilItSucceeds) {

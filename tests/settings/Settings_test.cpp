@@ -71,7 +71,7 @@ class SettingsTest : public testing::Test {
 
   TempFolder folder_;
   ScopedEnvironment env_;
-  TSettings settings_;
+  ProgramSettings settings_;
   TStringGrid grid_;
 };
 

@@ -41,7 +41,7 @@ class Window {
 
   // A press at the middle of a cell of the grid as it is on screen now.
   void Press(UINT message, int col, int row, WPARAM keys = 0) {
-    TCellRect cell = window_.Grid().Geometry().CellRect(col, row);
+    CellArea cell = window_.Grid().Geometry().CellRect(col, row);
     SendMessageW(Grid(), message, keys,
                  MAKELPARAM(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2));
   }
@@ -77,7 +77,7 @@ TEST(Win32FormMetrics, ScaleSizeAndFontsButNotThePlace) {
                         {120, 1160, 600, 15, 16}, {144, 1392, 720, 18, 20},
                         {192, 1856, 960, 24, 26}, {72, 696, 360, 9, 10}};
   for (const Case& c : cases) {
-    TFormMetrics m = FormMetricsFor(c.ppi);
+    FormMetrics m = FormMetricsFor(c.ppi);
     EXPECT_EQ(
         (std::vector<int>{m.Left, m.Top, m.Width, m.Height, m.FormFontHeight, m.GridFontHeight}),
         (std::vector<int>{179, 128, c.width, c.height, c.formFont, c.gridFont}))
@@ -203,7 +203,7 @@ TEST(Win32MainWindow, KeysWheelAndScrollBarsMoveButNeverToggle) {
   window.Main().Show(SW_SHOWNORMAL);
   TStringGrid& cells = window.Cells();
   ASSERT_EQ(cells.RowCount(), 62);
-  TGridView& view = cells.View();
+  GridView& view = cells.View();
   EXPECT_EQ(view.TopRow(), 62 - 15);
 
   SCROLLINFO bar{};

@@ -106,7 +106,7 @@ TEST(WinTextFile, AReplacementInPiecesTakesEffectOnlyAtItsCommit) {
   std::string path = folder.Bytes() + "\\Dunvel.csv";
   WriteFileBytes(path, "old");
   {
-    TFileReplacement replacement(path);
+    FileReplacement replacement(path);
     replacement.Write("new ");
     replacement.Write("bytes");
     EXPECT_EQ(ReadFileBytes(path), "old") << "nothing changes before the commit";
@@ -115,7 +115,7 @@ TEST(WinTextFile, AReplacementInPiecesTakesEffectOnlyAtItsCommit) {
   EXPECT_EQ(ReadFileBytes(path), "old") << "a replacement left without commit changes nothing";
   EXPECT_EQ(NativeNames(folder.Path()), std::vector<std::wstring>{L"Dunvel.csv"});
   {
-    TFileReplacement replacement(path);
+    FileReplacement replacement(path);
     replacement.Write("new ");
     replacement.Write("bytes");
     replacement.Commit();
