@@ -75,17 +75,6 @@ void TForm1::StringGrid1MouseDown(const GridPress&) {
   StringGrid1.SetCell(kCheckCol, row, StringGrid1.Cell(kCheckCol, row).empty() ? kCheckMark : "");
 }
 
-bool RunGuarded(const std::function<void()>& action,
-                const std::function<void(std::string_view)>& showError) {
-  try {
-    action();
-    return true;
-  } catch (const std::exception& error) {  // EInOutError and any other failure alike
-    showError(error.what());
-  }
-  return false;
-}
-
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');

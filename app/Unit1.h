@@ -1,11 +1,11 @@
 // The main window's logic, free of any toolkit: the form owns the ledger and
 // the program-wide settings, runs the start-up sequence when it is first
 // shown, saves the ledger when it closes, and toggles the check mark on a
-// press in the check column. A front end creates it, forwards the window's
-// show, close and mouse-press events and paints StringGrid1.
+// press in the check column. A front end creates it and hands it to its main
+// window, whose FormHost forwards the window's show, close and mouse-press
+// events; the window paints StringGrid1.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +36,9 @@ class TForm1 {
  public:
   // programPath: the program file's full path, beside which the settings file lies.
   explicit TForm1(std::string programPath);
+  // StringGrid1 refers to a member: a copy would refer to the original's.
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // The show handler: runs the start-up sequence, once. A file error leaves
   // it at the failing stage; the later stages do not run.
@@ -71,12 +74,6 @@ class TForm1 {
   bool startUpRan_ = false;
   bool ledgerTakenOver_ = false;  // the grid holds the saved ledger (or there was none)
 };
-
-// Runs one entry from a front end into the form (a show, close or press
-// event). An error ends it and its message goes to showError, so that no
-// exception crosses the front end's event dispatch; false when it failed.
-bool RunGuarded(const std::function<void()>& action,
-                const std::function<void(std::string_view)>& showError);
 
 // The text an error box shows for a message: a period is added when the
 // message's last byte sorts after "." (so "File not found" ends in one).

@@ -1,14 +1,16 @@
 #include "app/qt/GridWidget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <algorithm>
-
-#include "ledger/StringGrid.h"
+#include <QWheelEvent>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -23,122 +25,83 @@ TMouseButton PressedButton(Qt::MouseButton button) {
   }
 }
 
-bool InRect(const TGridRect& rect, int col, int row) {
-  return col >= rect.TopLeft.X && col <= rect.BottomRight.X && row >= rect.TopLeft.Y &&
-         row <= rect.BottomRight.Y;
+std::optional<GridKey> KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return GridKey::Left;
+    case Qt::Key_Right:
+      return GridKey::Right;
+    case Qt::Key_Up:
+      return GridKey::Up;
+    case Qt::Key_Down:
+      return GridKey::Down;
+    case Qt::Key_PageUp:
+      return GridKey::PageUp;
+    case Qt::Key_PageDown:
+      return GridKey::PageDown;
+    default:
+      return std::nullopt;
+  }
 }
 
 QRect ToQRect(const CellArea& cell) {
   return {cell.Left, cell.Top, cell.Width, cell.Height};
 }
 
-// Restores a flag when a scope ends, also when it ends early.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
-
 }  // namespace
 
 GridWidget::GridWidget(TStringGrid& grid, PressHandler onPress, QWidget* parent)
-    : QAbstractScrollArea(parent), grid_(grid), onPress_(std::move(onPress)) {
+    : QAbstractScrollArea(parent), grid_(grid), controller_(grid, *this, std::move(onPress)) {
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setBackgroundRole(QPalette::Base);
-  UpdateScrollBars();
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setSingleStep(1);
+  controller_.GridChanged();
 }
 
-GridGeometry GridWidget::Geometry() const {
-  return {grid_.View(), grid_.Shape(), viewport()->width(), viewport()->height()};
+int GridWidget::ViewportWidth() const {
+  return viewport()->width();
+}
+
+int GridWidget::ViewportHeight() const {
+  return viewport()->height();
+}
+
+void GridWidget::SetScrollBar(GridBar bar, const ScrollBarState& state) {
+  QScrollBar* scrollBar = bar == GridBar::Vertical ? verticalScrollBar() : horizontalScrollBar();
+  scrollBar->setRange(state.First, state.Last);
+  scrollBar->setPageStep(state.Page);
+  scrollBar->setValue(state.Position);
+}
+
+void GridWidget::Repaint() {
+  viewport()->update();
 }
 
 void GridWidget::GridChanged() {
   decoded_.Clear();
-  grid_.View().Clamp(grid_.Shape());
-  UpdateScrollBars();
-  viewport()->update();
-}
-
-void GridWidget::UpdateScrollBars() {
-  FlagScope setting(settingScrollBars_);
-  const GridView& view = grid_.View();
-  GridGeometry rows = Geometry();
-  // A top row set past the last full page (after start-up) stays reachable
-  // until the user scrolls back.
-  verticalScrollBar()->setRange(grid_.FixedRows(), std::max(rows.MaxTopRow(), view.TopRow()));
-  verticalScrollBar()->setSingleStep(1);
-  verticalScrollBar()->setPageStep(rows.WholeRowsInView());
-  verticalScrollBar()->setValue(view.TopRow());
-
-  GridGeometry cols = Geometry();  // the vertical bar may have taken width
-  horizontalScrollBar()->setRange(grid_.FixedCols(), std::max(cols.MaxLeftCol(), view.LeftCol()));
-  horizontalScrollBar()->setSingleStep(1);
-  horizontalScrollBar()->setPageStep(1);
-  horizontalScrollBar()->setValue(view.LeftCol());
+  controller_.GridChanged();
 }
 
 void GridWidget::scrollContentsBy(int, int) {
-  if (!settingScrollBars_) {
-    GridView& view = grid_.View();
-    view.SetTopRow(verticalScrollBar()->value());
-    view.SetLeftCol(horizontalScrollBar()->value());
-    UpdateScrollBars();
-  }
+  // Also called while the controller sets the bars; it ignores that.
+  controller_.ScrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
   viewport()->update();
-}
-
-void GridWidget::ClampScrollPosition() {
-  GridView& view = grid_.View();
-  GridGeometry geometry = Geometry();
-  view.SetTopRow(std::min(view.TopRow(), geometry.MaxTopRow()));
-  view.SetLeftCol(std::min(view.LeftCol(), geometry.MaxLeftCol()));
 }
 
 void GridWidget::resizeEvent(QResizeEvent* event) {
-  // A new window height ends the blank space a top row set past the last
-  // page leaves; a scroll bar coming or going changes only the viewport.
-  if (height() != lastHeight_) {
-    if (lastHeight_ >= 0) ClampScrollPosition();
-    lastHeight_ = height();
-  }
-  UpdateScrollBars();
+  controller_.Resized(height(), isVisible());
   QAbstractScrollArea::resizeEvent(event);
-}
-
-void GridWidget::ShowCurrentCell() {
-  GridView& view = grid_.View();
-  GridGeometry geometry = Geometry();
-  view.SetTopRow(geometry.TopRowShowing(view.Row()));
-  view.SetLeftCol(geometry.LeftColShowing(view.Col()));
-  UpdateScrollBars();
-  viewport()->update();
 }
 
 void GridWidget::ForwardPress(const QMouseEvent& event, bool doubleClick) {
   setFocus(Qt::MouseFocusReason);
-  GridPress press;
-  press.Button = PressedButton(event.button());
-  press.Shift = event.modifiers().testFlag(Qt::ShiftModifier);
-  press.DoubleClick = doubleClick;
   QPoint at = event.position().toPoint();
-  if (std::optional<TGridCoord> cell = Geometry().CellAt(at.x(), at.y())) {
-    press.OnCell = true;
-    press.Cell = *cell;
-  }
-  dragging_ = press.Button == TMouseButton::mbLeft && !doubleClick && press.OnCell;
-  TGridCoord before = grid_.View().Current();
-  onPress_(press);
-  if (grid_.View().Current() != before) ShowCurrentCell();
-  GridChanged();
+  controller_.Press(PressedButton(event.button()), event.modifiers().testFlag(Qt::ShiftModifier),
+                    doubleClick, at.x(), at.y());
 }
 
 void GridWidget::mousePressEvent(QMouseEvent* event) {
@@ -152,48 +115,31 @@ void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_ || !event->buttons().testFlag(Qt::LeftButton)) return;
   QPoint at = event->position().toPoint();
-  std::optional<TGridCoord> cell = Geometry().CellAt(at.x(), at.y());
-  if (!cell) return;
-  // Dragging moves the selection's far corner as a press with Shift does;
-  // it is no press, so the press handler does not run.
-  GridPress drag;
-  drag.Shift = true;
-  drag.OnCell = true;
-  drag.Cell = *cell;
-  grid_.View().HandlePress(drag, grid_.Shape());
-  viewport()->update();
+  controller_.Drag(at.x(), at.y(), event->buttons().testFlag(Qt::LeftButton));
 }
 
 void GridWidget::mouseReleaseEvent(QMouseEvent* event) {
-  dragging_ = false;
+  controller_.EndDrag();
   event->accept();
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* event) {
-  int dCol = 0;
-  int dRow = 0;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      dCol = -1;
-      break;
-    case Qt::Key_Right:
-      dCol = 1;
-      break;
-    case Qt::Key_Up:
-      dRow = -1;
-      break;
-    case Qt::Key_Down:
-      dRow = 1;
-      break;
-    default:
-      QAbstractScrollArea::keyPressEvent(event);
-      return;
+  std::optional<GridKey> key = KeyOf(event->key());
+  if (key && controller_.Key(*key, event->modifiers().testFlag(Qt::ShiftModifier))) {
+    event->accept();
+  } else {
+    QAbstractScrollArea::keyPressEvent(event);
   }
-  grid_.View().MoveCurrent(dCol, dRow, event->modifiers().testFlag(Qt::ShiftModifier),
-                           grid_.Shape());
-  ShowCurrentCell();
+}
+
+void GridWidget::wheelEvent(QWheelEvent* event) {
+  QPoint delta = event->angleDelta();
+  if (std::abs(delta.x()) > std::abs(delta.y())) {
+    controller_.Wheel(GridBar::Horizontal, delta.x(), QApplication::wheelScrollLines());
+  } else {
+    controller_.Wheel(GridBar::Vertical, delta.y(), QApplication::wheelScrollLines());
+  }
   event->accept();
 }
 
@@ -202,36 +148,16 @@ void GridWidget::paintEvent(QPaintEvent* event) {
   QRect dirty = event->rect();
   painter.fillRect(dirty, palette().color(QPalette::Base));
   painter.setFont(font());
-
-  GridGeometry geometry = Geometry();
-  GridSpan rows = geometry.VisibleRows();
-  GridSpan cols = geometry.VisibleCols();
-  int pitch = geometry.RowPitch();
-  // Only the rows the dirty rectangle crosses: every row has the same height.
-  int firstSlot = std::max(0, dirty.top() / pitch);
-  int lastSlot = std::max(0, dirty.bottom() / pitch);
-  for (int slot = firstSlot; slot <= lastSlot; ++slot) {
-    int row = slot < grid_.FixedRows() ? slot : rows.First + (slot - grid_.FixedRows());
-    if (slot >= grid_.FixedRows() && (rows.Empty() || row > rows.Last)) break;
-    if (row >= grid_.RowCount()) break;
-    for (int col = 0; col < grid_.FixedCols() && col < grid_.ColCount(); ++col) {
-      PaintCell(painter, geometry, col, row);
-    }
-    for (int col = cols.First; !cols.Empty() && col <= cols.Last; ++col) {
-      CellArea cell = geometry.CellRect(col, row);
-      if (cell.Left > dirty.right()) break;
-      if (cell.Left + cell.Width + GridGeometry::kLineWidth <= dirty.left()) continue;
-      PaintCell(painter, geometry, col, row);
-    }
+  for (const CellPaint& cell :
+       controller_.PaintPlan({dirty.left(), dirty.top(), dirty.width(), dirty.height()})) {
+    PaintCell(painter, cell);
   }
 }
 
-void GridWidget::PaintCell(QPainter& painter, const GridGeometry& geometry, int col, int row) {
-  const GridView& view = grid_.View();
-  QRect cell = ToQRect(geometry.CellRect(col, row));
-  bool fixed = col < grid_.FixedCols() || row < grid_.FixedRows();
-  bool current = col == view.Col() && row == view.Row();
-  bool selected = !fixed && !current && InRect(view.Selection(), col, row);
+void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
+  QRect area = ToQRect(cell.Area);
+  bool fixed = cell.Role == CellRole::Fixed;
+  bool selected = cell.Role == CellRole::Selected;
 
   QPalette::ColorRole fill = fixed      ? QPalette::Button
                              : selected ? QPalette::Highlight
@@ -239,30 +165,30 @@ void GridWidget::PaintCell(QPainter& painter, const GridGeometry& geometry, int 
   QPalette::ColorRole ink = fixed      ? QPalette::ButtonText
                             : selected ? QPalette::HighlightedText
                                        : QPalette::Text;
-  painter.fillRect(cell, palette().color(fill));
+  painter.fillRect(area, palette().color(fill));
 
   // The grid lines right of and below the cell.
   painter.setPen(palette().color(fixed ? QPalette::Dark : QPalette::Mid));
-  painter.drawLine(cell.right() + 1, cell.top(), cell.right() + 1, cell.bottom() + 1);
-  painter.drawLine(cell.left(), cell.bottom() + 1, cell.right() + 1, cell.bottom() + 1);
+  painter.drawLine(area.right() + 1, area.top(), area.right() + 1, area.bottom() + 1);
+  painter.drawLine(area.left(), area.bottom() + 1, area.right() + 1, area.bottom() + 1);
   if (fixed) {
     // A header cell stands out from the surface.
     painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(cell.left(), cell.top(), cell.right(), cell.top());
-    painter.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom());
+    painter.drawLine(area.left(), area.top(), area.right(), area.top());
+    painter.drawLine(area.left(), area.top(), area.left(), area.bottom());
   }
 
-  const QString& text = decoded_.Text(grid_, col, row);
-  if (!text.isEmpty()) {
+  if (!cell.Text.empty()) {
     painter.setPen(palette().color(ink));
-    painter.drawText(cell.adjusted(2, 0, -2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(area.adjusted(2, 0, -2, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     decoded_.Text(grid_, cell.Col, cell.Row));
   }
 
-  if (current) {
+  if (cell.Role == CellRole::Current) {
     QPen frame(palette().color(QPalette::Text), 1, Qt::DotLine);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(cell.adjusted(1, 1, -2, -2));
+    painter.drawRect(area.adjusted(1, 1, -2, -2));
   }
 }

@@ -4,15 +4,14 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QVBoxLayout>
-#include <exception>
 #include <utility>
 
 #include "app/qt/Application.h"
 #include "app/qt/Cp932Text.h"
 #include "app/qt/GridWidget.h"
 
-MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* parent)
-    : QWidget(parent), form_(std::move(programPath)), errorBox_(std::move(errorBox)) {
+MainWindow::MainWindow(TForm1& form, ErrorBox errorBox, QWidget* parent)
+    : QWidget(parent), host_(form, *this), errorBox_(std::move(errorBox)) {
   setWindowTitle(FromCp932(kFormCaption));
   // Shown where the desktop names a minimised window or groups its windows.
   setWindowIconText(ApplicationTitle());
@@ -26,8 +25,7 @@ MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* pare
   setAutoFillBackground(true);
 
   grid_ = new GridWidget(
-      form_.StringGrid1,
-      [this](const GridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }, this);
+      form.StringGrid1, [this](const GridPress& press) { host_.PressGrid(press); }, this);
   grid_->setFont(FormFont(kGridFontHeight));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -39,18 +37,11 @@ MainWindow::MainWindow(std::string programPath, ErrorBox errorBox, QWidget* pare
           [this](QSessionManager& manager) { SaveAtSessionEnd(manager); });
 }
 
-bool MainWindow::RunGuarded(const std::function<void()>& action) {
-  return ::RunGuarded(action, [this](std::string_view message) { ShowError(message); });
+void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
+  errorBox_(FromCp932(caption), FromCp932(text));
 }
 
-void MainWindow::ShowError(std::string_view message) {
-  errorBox_(ApplicationTitle(), FromCp932(ErrorBoxText(message)));
-}
-
-void MainWindow::RunStartUp() {
-  if (form_.StartUpRan()) return;
-  RunGuarded([this] { form_.FormShow(); });
-  // After an error too: the window shows what the grid holds.
+void MainWindow::GridChanged() {
   grid_->GridChanged();
 }
 
@@ -58,20 +49,18 @@ void MainWindow::showEvent(QShowEvent* event) {
   // Qt sends this before the window appears, so an error box of the start-up
   // sequence comes first.
   QWidget::showEvent(event);
-  if (!isMinimized()) RunStartUp();
+  if (!isMinimized()) host_.WindowShown();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) RunStartUp();
-}
-
-bool MainWindow::RunCloseAction() {
-  return RunGuarded([this] { form_.FormClose(); });
+  if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized()) {
+    host_.WindowShown();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (RunCloseAction()) {
+  if (host_.CloseRequested()) {
     event->accept();
   } else {
     event->ignore();
@@ -79,13 +68,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::SaveAtSessionEnd(QSessionManager& manager) {
-  try {
-    form_.FormClose();
-  } catch (const std::exception& error) {
-    // A box at the end of a session needs the session manager's leave.
-    if (manager.allowsErrorInteraction()) {
-      ShowError(error.what());
-      manager.release();
-    }
-  }
+  // A box at the end of a session needs the session manager's leave, which
+  // is asked for only when the save failed.
+  bool interacting = false;
+  host_.SaveNow([&] { return interacting = manager.allowsErrorInteraction(); });
+  if (interacting) manager.release();
 }

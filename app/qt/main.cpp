@@ -1,7 +1,9 @@
-// The program entry: the application with its title, the one window, and the
-// event loop until the window is closed. No command-line argument is read.
+// The program entry: the application with its title, the form and its one
+// window, and the event loop until the window is closed. No command-line
+// argument is read.
 #include <QApplication>
 
+#include "app/Unit1.h"
 #include "app/qt/Application.h"
 #include "app/qt/MainWindow.h"
 #include "platform/ProgramPath.h"
@@ -9,7 +11,8 @@
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   ConfigureApplication();
-  MainWindow window(GetProgramPath());
+  TForm1 form(GetProgramPath());
+  MainWindow window(form);
   window.show();
   return QApplication::exec();
 }

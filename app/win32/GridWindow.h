@@ -1,24 +1,20 @@
-// The ledger grid on screen, a Win32 child window: it paints the visible
-// cells from the grid's cells and view state, and forwards presses, arrow
-// keys, the wheel and the scroll bars to the view. The fixed row and column
-// paint as headers; the user cannot edit, resize or move anything. A press is
-// handed on whole (the grid's own handling and the press handler run in the
-// form), so the window never changes a cell itself.
+// The ledger grid on screen, a Win32 child window over a GridController. It
+// hands the controller its presses, moves, keys, wheel turns, scroll bar
+// requests and new sizes, and paints the controller's paint plan. The fixed
+// row and column paint as headers; the user cannot edit, resize or move
+// anything. A press is handed on whole (the grid's own handling and the press
+// handler run in the form), so the window never changes a cell itself.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
-
-#include "ledger/GridGeometry.h"
-#include "ledger/GridView.h"
+#include "ledger/GridController.h"
 
 class TStringGrid;
 
-class GridWindow {
+class GridWindow : private GridSurface {
  public:
-  // Receives every mouse press in the grid, after the window took the focus.
-  using PressHandler = std::function<void(const GridPress&)>;
+  using PressHandler = GridController::PressHandler;
 
   static constexpr const wchar_t* kClassName = L"DunvelStringGrid";
 
@@ -33,36 +29,25 @@ class GridWindow {
 
   // The cells or the extent of the grid changed, or its view was set from
   // outside: updates the scroll bars and repaints.
-  void GridChanged();
-
-  // Where the cells lie in the client area now.
-  GridGeometry Geometry() const;
+  void GridChanged() { controller_.GridChanged(); }
 
  private:
   template <typename T>
   friend LRESULT CALLBACK WindowProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void Paint();
-  void PaintCell(HDC dc, const GridGeometry& geometry, int col, int row);
-  void Press(TMouseButton button, bool doubleClick, WPARAM keys, LPARAM at);
-  void Drag(WPARAM keys, LPARAM at);
-  void MoveByKey(WPARAM key);
-  void Scroll(int bar, WORD request);
-  void Wheel(int bar, short delta);
-  void ScrollTo(int topRow, int leftCol);
-  void Resized();
-  void ShowCurrentCell();
-  void ClampScrollPosition();
-  void UpdateScrollBars();
-  void SetScrollBar(int bar, int first, int last, int page, int position);
+  int ViewportWidth() const override;
+  int ViewportHeight() const override;
+  void SetScrollBar(GridBar bar, const ScrollBarState& state) override;
+  void Repaint() override;
 
-  TStringGrid& grid_;
-  PressHandler onPress_;
+  void Paint();
+  void PaintCell(HDC dc, const CellPaint& cell);
+  void Press(TMouseButton button, bool doubleClick, WPARAM keys, LPARAM at);
+  void Scroll(GridBar bar, WORD request);
+  void Resized();
+
+  GridController controller_;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
-  bool settingScrollBars_ = false;  // scroll bar changes made here, not by the user
-  int lastHeight_ = -1;             // the window's outer height at the last resize
-  bool dragging_ = false;           // a left press on a cell is held: moving extends the selection
-  int wheelRest_[2] = {0, 0};       // wheel turns not yet a whole line, per bar
 };

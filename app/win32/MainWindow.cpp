@@ -1,6 +1,5 @@
 #include "app/win32/MainWindow.h"
 
-#include <exception>
 #include <utility>
 
 #include "app/win32/FormMetrics.h"
@@ -26,11 +25,10 @@ bool StartsMinimised(int showCommand) {
 
 }  // namespace
 
-MainWindow::MainWindow(std::string programPath, ErrorBox errorBox)
-    : form_(std::move(programPath)),
+MainWindow::MainWindow(TForm1& form, ErrorBox errorBox)
+    : host_(form, *this),
       errorBox_(std::move(errorBox)),
-      grid_(form_.StringGrid1,
-            [this](const GridPress& press) { RunGuarded([&] { form_.PressGrid(press); }); }) {}
+      grid_(form.StringGrid1, [this](const GridPress& press) { host_.PressGrid(press); }) {}
 
 MainWindow::~MainWindow() {
   if (hwnd_) DestroyWindow(hwnd_);
@@ -74,7 +72,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       MoveWindow(grid_.Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       // A window started minimised runs the start-up sequence when first restored.
       if ((wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) && IsWindowVisible(hwnd_))
-        RunStartUp();
+        host_.WindowShown();
       return 0;
     case WM_SETFOCUS:
       SetFocus(grid_.Handle());
@@ -82,17 +80,18 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(formFont_);
     case WM_CLOSE:
-      if (RunCloseAction()) DestroyWindow(hwnd_);
+      if (host_.CloseRequested()) DestroyWindow(hwnd_);
       return 0;
     case WM_QUERYENDSESSION: {
       // Logging off or shutting down ends the program without WM_CLOSE; the
       // ledger is saved now, so that no check mark is lost. A failed save is
       // shown and asks to keep the session, unless the system will not wait.
       bool critical = (lParam & ENDSESSION_CRITICAL) != 0;
-      return SaveAtSessionEnd(!critical) || critical ? TRUE : FALSE;
+      return host_.SaveNow([critical] { return !critical; }) || critical ? TRUE : FALSE;
     }
     case WM_ENDSESSION:
-      if (wParam) SaveAtSessionEnd(false);
+      // No box can be shown any more; a failed save leaves the ledger file as it was.
+      if (wParam) host_.SaveNow([] { return false; });
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -104,42 +103,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void MainWindow::Show(int showCommand) {
   // Before the window appears, so that an error box of the start-up sequence comes first.
-  if (!StartsMinimised(showCommand)) RunStartUp();
+  if (!StartsMinimised(showCommand)) host_.WindowShown();
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
 }
 
-void MainWindow::RunStartUp() {
-  if (form_.StartUpRan()) return;
-  RunGuarded([this] { form_.FormShow(); });
-  // After an error too: the window shows what the grid holds.
+void MainWindow::GridChanged() {
   grid_.GridChanged();
 }
 
-bool MainWindow::RunCloseAction() {
-  return RunGuarded([this] { form_.FormClose(); });
-}
-
-bool MainWindow::SaveAtSessionEnd(bool mayShowError) {
-  if (mayShowError) return RunCloseAction();
-  try {
-    form_.FormClose();
-    return true;
-  } catch (const std::exception&) {
-    // The session is ending: no box can be shown any more, and the ledger
-    // file is as it was before the attempt.
-    return false;
-  }
-}
-
-bool MainWindow::RunGuarded(const std::function<void()>& action) {
-  return ::RunGuarded(action, [this](std::string_view message) { ShowError(message); });
-}
-
-void MainWindow::ShowError(std::string_view message) {
+void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
   // A box before the window appears has no owner to sit on.
   HWND owner = hwnd_ && IsWindowVisible(hwnd_) ? hwnd_ : nullptr;
-  errorBox_(owner, Cp932ToWideLossy(kApplicationTitle), Cp932ToWideLossy(ErrorBoxText(message)));
+  errorBox_(owner, Cp932ToWideLossy(caption), Cp932ToWideLossy(text));
 }
 
 int ScreenPixelsPerInch() {

@@ -1,8 +1,7 @@
-// The program's one window on Windows: it owns the form, shows the ledger
-// grid over its whole client area and forwards the window's messages to the
-// form. It is also the top-level error handler: an error that leaves the form
-// at any entry from the message loop is caught here and shown in the error
-// box, and the program goes on.
+// The program's one window on Windows: it shows a form's ledger grid over its
+// whole client area and hands the window's messages to the form's FormHost,
+// which also guards every entry into the form and shows an error that leaves
+// it in the error box, and the program goes on.
 //
 // The start-up sequence runs once, before the window first appears (a window
 // started minimised runs it at its first restore). The close action runs on
@@ -11,21 +10,19 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <string>
 #include <string_view>
 
-#include "app/Unit1.h"
+#include "app/FormHost.h"
 #include "app/win32/ErrorBox.h"
 #include "app/win32/GridWindow.h"
 
-class MainWindow {
+class MainWindow : private FormWindow {
  public:
   static constexpr const wchar_t* kClassName = L"TForm1";
 
-  // programPath: the program file's full path as a byte text, beside which
-  // the settings file lies. errorBox shows every error that reaches the window.
-  explicit MainWindow(std::string programPath, ErrorBox errorBox = ShowStopBox);
+  // form: the form the window shows, which outlives it. errorBox shows every
+  // error that reaches the window.
+  explicit MainWindow(TForm1& form, ErrorBox errorBox = ShowStopBox);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -38,25 +35,17 @@ class MainWindow {
   // the start-up sequence runs first unless that is minimised.
   void Show(int showCommand);
 
-  // The close action; false when it failed (the error box has shown why).
-  bool RunCloseAction();
-
   HWND Handle() const { return hwnd_; }
-  TForm1& Form() { return form_; }
-  GridWindow& Grid() { return grid_; }
 
  private:
   template <typename T>
   friend LRESULT CALLBACK WindowProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  void RunStartUp();
-  bool SaveAtSessionEnd(bool mayShowError);
-  // Runs one entry into the form; an error it raises goes to the error box.
-  bool RunGuarded(const std::function<void()>& action);
-  void ShowError(std::string_view message);
+  void ShowErrorBox(std::string_view caption, std::string_view text) override;
+  void GridChanged() override;
 
-  TForm1 form_;
+  FormHost host_;
   ErrorBox errorBox_;
   GridWindow grid_;
   HWND hwnd_ = nullptr;

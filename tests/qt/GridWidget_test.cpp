@@ -15,6 +15,7 @@
 
 #include "app/qt/DecodedRows.h"
 #include "ledger/StringGrid.h"
+#include "tests/qt/GridOnScreen.h"
 #include "tests/qt/QtTestApplication.h"
 
 namespace {
@@ -48,14 +49,14 @@ class GridWidgetTest : public testing::Test {
   QWidget* Viewport() { return widget_->viewport(); }
 
   QPoint CellCentre(int col, int row) {
-    CellArea cell = widget_->Geometry().CellRect(col, row);
+    CellArea cell = GeometryOf(*widget_, grid_).CellRect(col, row);
     return {cell.Left + cell.Width / 2, cell.Top + cell.Height / 2};
   }
 
   // Whether some pixel inside the cell differs from the cell's own fill.
   bool CellHasInk(int col, int row) {
     QImage image = Viewport()->grab().toImage();
-    CellArea cell = widget_->Geometry().CellRect(col, row);
+    CellArea cell = GeometryOf(*widget_, grid_).CellRect(col, row);
     QRgb fill = image.pixel(cell.Left + cell.Width - 3, cell.Top + 3);
     for (int y = cell.Top + 1; y < cell.Top + cell.Height - 1; ++y) {
       for (int x = cell.Left + 1; x < cell.Left + cell.Width - 1; ++x) {
@@ -181,7 +182,7 @@ TEST_F(GridWidgetTest, DraggingSelectsARangeWithoutFurtherPresses) {
 
 TEST_F(GridWidgetTest, ArrowKeysMoveTheCurrentCellAndKeepItInView) {
   Build(100, {250, 300});
-  int wholeRows = widget_->Geometry().WholeRowsInView();
+  int wholeRows = GeometryOf(*widget_, grid_).WholeRowsInView();
   for (int i = 0; i < 30; ++i) QTest::keyClick(widget_, Qt::Key_Down);
   EXPECT_EQ(grid_.View().Current(), (TGridCoord{1, 31}));
   EXPECT_EQ(grid_.View().TopRow(), 31 - wholeRows + 1);
@@ -189,7 +190,7 @@ TEST_F(GridWidgetTest, ArrowKeysMoveTheCurrentCellAndKeepItInView) {
 
   for (int i = 0; i < 3; ++i) QTest::keyClick(widget_, Qt::Key_Right);
   EXPECT_EQ(grid_.View().Current(), (TGridCoord{4, 31}));
-  CellArea cell = widget_->Geometry().CellRect(4, 31);
+  CellArea cell = GeometryOf(*widget_, grid_).CellRect(4, 31);
   EXPECT_GT(cell.Width, 0);
   EXPECT_LE(cell.Left + cell.Width, Viewport()->width());
 
@@ -240,11 +241,11 @@ TEST_F(GridWidgetTest, TheLastOfTwoHundredThousandRowsIsReachable) {
   grid_.SetCell(4, 200000, "last");
   widget_->GridChanged();
   QScrollBar& bar = *widget_->verticalScrollBar();
-  EXPECT_EQ(bar.maximum(), 200001 - widget_->Geometry().WholeRowsInView());
+  EXPECT_EQ(bar.maximum(), 200001 - GeometryOf(*widget_, grid_).WholeRowsInView());
 
   bar.triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_EQ(grid_.View().TopRow(), bar.maximum());
-  EXPECT_EQ(widget_->Geometry().VisibleRows().Last, 200000);
+  EXPECT_EQ(GeometryOf(*widget_, grid_).VisibleRows().Last, 200000);
   // The last row's cells are in view: scroll right to the last column.
   widget_->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
   EXPECT_TRUE(CellHasInk(4, 200000));

@@ -15,6 +15,7 @@
 #include "app/qt/Application.h"
 #include "app/qt/GridWidget.h"
 #include "platform/TextFile.h"
+#include "tests/qt/GridOnScreen.h"
 #include "tests/qt/ProgramFolder.h"
 #include "tests/qt/QtTestApplication.h"
 #include "tests/support/FaultInjection.h"
@@ -32,10 +33,12 @@ class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override { TestApplication(); }
 
-  // Builds the window over the program folder and shows it.
+  // Builds the form and its window over the program folder and shows it.
   MainWindow& Open() {
-    window_ = std::make_unique<MainWindow>(
-        folder_.ProgramPath(), [this](const QString& caption, const QString& text) {
+    window_.reset();
+    form_ = std::make_unique<TForm1>(folder_.ProgramPath());
+    window_ =
+        std::make_unique<MainWindow>(*form_, [this](const QString& caption, const QString& text) {
           QWindow* handle = window_ ? window_->windowHandle() : nullptr;
           boxes_.push_back({caption, text, handle != nullptr && handle->isVisible()});
         });
@@ -43,18 +46,20 @@ class MainWindowTest : public testing::Test {
     return *window_;
   }
 
-  GridWidget& Grid() { return window_->Grid(); }
-  const TStringGrid& Cells() { return window_->Form().StringGrid1; }
-  const GridView& View() { return window_->Form().StringGrid1.View(); }
+  GridWidget& Grid() { return *window_->findChild<GridWidget*>(); }
+  GridGeometry Geometry() { return GeometryOf(Grid(), Cells()); }
+  const TStringGrid& Cells() { return form_->StringGrid1; }
+  const GridView& View() { return form_->StringGrid1.View(); }
 
   // The centre of a cell in the grid's viewport.
   QPoint CellCentre(int col, int row) {
-    CellArea cell = Grid().Geometry().CellRect(col, row);
+    CellArea cell = Geometry().CellRect(col, row);
     return {cell.Left + cell.Width / 2, cell.Top + cell.Height / 2};
   }
 
   ProgramFolder folder_;
   std::vector<ShownBox> boxes_;
+  std::unique_ptr<TForm1> form_;
   std::unique_ptr<MainWindow> window_;
 };
 
@@ -89,7 +94,7 @@ TEST_F(MainWindowTest, StartUpSetsTheColumnWidthsThatTheGridPaints) {
   int left = 0;
   for (int col = 0; col < 5; ++col) {
     EXPECT_EQ(View().ColWidth(col), widths[col]) << "column " << col;
-    EXPECT_EQ(Grid().Geometry().CellRect(col, 0), (CellArea{left, 0, widths[col], 24}))
+    EXPECT_EQ(Geometry().CellRect(col, 0), (CellArea{left, 0, widths[col], 24}))
         << "column " << col;
     left += widths[col] + 1;
   }
@@ -117,14 +122,14 @@ TEST_P(TopRowTest, StartsWithTheNewestRowsInViewAndKeepsTheTopRowAsSet) {
   EXPECT_EQ(View().TopRow(), c.topRow);
   EXPECT_EQ(Grid().verticalScrollBar()->value(), c.topRow);
   // The first row under the header is the top row, or nothing at all.
-  std::optional<TGridCoord> under = Grid().Geometry().CellAt(5, 30);
+  std::optional<TGridCoord> under = Geometry().CellAt(5, 30);
   if (c.lastShown < 0) {
     EXPECT_FALSE(under.has_value());
-    EXPECT_TRUE(Grid().Geometry().VisibleRows().Empty());
+    EXPECT_TRUE(Geometry().VisibleRows().Empty());
   } else {
     ASSERT_TRUE(under.has_value());
     EXPECT_EQ(under->Y, c.topRow);
-    EXPECT_EQ(Grid().Geometry().VisibleRows(), (GridSpan{c.topRow, c.lastShown}));
+    EXPECT_EQ(Geometry().VisibleRows(), (GridSpan{c.topRow, c.lastShown}));
   }
 }
 
@@ -295,7 +300,7 @@ TEST_F(MainWindowTest, ATogglePaintsAtOnceAndAnyOtherTextIsCleared) {
   EXPECT_EQ(Cells().Cell(1, 2), "");
   EXPECT_EQ(Cells().Cell(1, 3), "seen");
   QImage after = Grid().viewport()->grab().toImage();
-  CellArea cell = Grid().Geometry().CellRect(1, 2);
+  CellArea cell = Geometry().CellRect(1, 2);
   QRect inside(cell.Left + 2, cell.Top + 2, cell.Width - 4, cell.Height - 4);
   EXPECT_NE(before.copy(inside), after.copy(inside));
 }
@@ -318,7 +323,7 @@ TEST_F(MainWindowTest, AStartUpErrorIsShownBeforeTheWindowAndTheLaterStagesDoNot
   EXPECT_EQ(Cells().Cell(1, 0), kHeader);
   EXPECT_EQ(Cells().RowCount(), 5);
   EXPECT_EQ(View().ColWidth(0), 64);
-  EXPECT_EQ(Grid().Geometry().CellRect(4, 0), (CellArea{260, 0, 64, 24}));
+  EXPECT_EQ(Geometry().CellRect(4, 0), (CellArea{260, 0, 64, 24}));
 }
 
 TEST_F(MainWindowTest, AFailingCloseActionKeepsTheWindowOpenUntilItSucceeds) {
@@ -360,22 +365,23 @@ TEST_F(MainWindowTest, ClosingSavesTheMarksSetInTheWindow) {
 TEST_F(MainWindowTest, StartedMinimisedRunsTheStartUpAtTheFirstRestoreOnly) {
   folder_.WriteSettings(15);
   folder_.WriteLedger(3);
-  window_ = std::make_unique<MainWindow>(folder_.ProgramPath(),
-                                         [this](const QString& caption, const QString& text) {
-                                           boxes_.push_back({caption, text, false});
-                                         });
+  form_ = std::make_unique<TForm1>(folder_.ProgramPath());
+  window_ =
+      std::make_unique<MainWindow>(*form_, [this](const QString& caption, const QString& text) {
+        boxes_.push_back({caption, text, false});
+      });
   window_->setWindowState(Qt::WindowMinimized);
   window_->show();
-  EXPECT_FALSE(window_->Form().StartUpRan());
+  EXPECT_FALSE(form_->StartUpRan());
   EXPECT_EQ(Cells().Cell(0, 2), "");
 
   window_->setWindowState(Qt::WindowNoState);
-  EXPECT_TRUE(window_->Form().StartUpRan());
+  EXPECT_TRUE(form_->StartUpRan());
   EXPECT_EQ(Cells().Cell(0, 2), "2008/05/01 12:00:00");
   EXPECT_EQ(Cells().RowCount(), 5);
 
   // Minimising and restoring again reads nothing again.
-  window_->Form().StringGrid1.SetCell(0, 2, "kept");
+  form_->StringGrid1.SetCell(0, 2, "kept");
   window_->setWindowState(Qt::WindowMinimized);
   window_->setWindowState(Qt::WindowNoState);
   window_->hide();

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/win32/FormMetrics.h"
+#include "app/win32/GridWindow.h"
 #include "app/win32/MainWindow.h"
+#include "ledger/GridGeometry.h"
 #include "ledger/StringGrid.h"
 #include "platform/TextFile.h"
 #include "tests/win/WinProgramFolder.h"
@@ -22,26 +24,31 @@ struct ShownBox {
   bool WindowVisible;  // whether the main window was on screen then
 };
 
-// The main window on a program folder, its error boxes recorded instead of shown.
+// A form on a program folder and its main window, the window's error boxes
+// recorded instead of shown.
 class Window {
  public:
   explicit Window(const ProgramFolder& folder, int pixelsPerInch = 96)
-      : window_(folder.ProgramPath(),
-                [this](HWND, const std::wstring& caption, const std::wstring& text) {
-                  boxes_.push_back({caption, text, IsWindowVisible(window_.Handle()) != 0});
-                }) {
+      : form_(folder.ProgramPath()),
+        window_(form_, [this](HWND, const std::wstring& caption, const std::wstring& text) {
+          boxes_.push_back({caption, text, IsWindowVisible(window_.Handle()) != 0});
+        }) {
     created_ = window_.Create(GetModuleHandleW(nullptr), pixelsPerInch);
   }
 
   bool Created() const { return created_; }
   MainWindow& Main() { return window_; }
-  HWND Grid() { return window_.Grid().Handle(); }
-  TStringGrid& Cells() { return window_.Form().StringGrid1; }
+  TForm1& Form() { return form_; }
+  HWND Grid() { return FindWindowExW(window_.Handle(), nullptr, GridWindow::kClassName, nullptr); }
+  TStringGrid& Cells() { return form_.StringGrid1; }
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
 
   // A press at the middle of a cell of the grid as it is on screen now.
   void Press(UINT message, int col, int row, WPARAM keys = 0) {
-    CellArea cell = window_.Grid().Geometry().CellRect(col, row);
+    RECT client{};
+    GetClientRect(Grid(), &client);
+    GridGeometry geometry{Cells().View(), Cells().Shape(), client.right, client.bottom};
+    CellArea cell = geometry.CellRect(col, row);
     SendMessageW(Grid(), message, keys,
                  MAKELPARAM(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2));
   }
@@ -52,6 +59,7 @@ class Window {
 
  private:
   std::vector<ShownBox> boxes_;
+  TForm1 form_;
   MainWindow window_;
   bool created_ = false;
 };
@@ -290,9 +298,9 @@ TEST(Win32MainWindow, StartedMinimisedItStartsUpAtTheFirstRestore) {
   Window window(folder);
   ASSERT_TRUE(window.Created());
   window.Main().Show(SW_SHOWMINNOACTIVE);
-  EXPECT_FALSE(window.Main().Form().StartUpRan());
+  EXPECT_FALSE(window.Form().StartUpRan());
   ShowWindow(window.Main().Handle(), SW_RESTORE);
-  EXPECT_TRUE(window.Main().Form().StartUpRan());
+  EXPECT_TRUE(window.Form().StartUpRan());
   EXPECT_EQ(window.Cells().RowCount(), 3);
   ShowWindow(window.Main().Handle(), SW_MINIMIZE);
   ShowWindow(window.Main().Handle(), SW_RESTORE);
