@@ -1,9 +1,9 @@
 // The grid widget painting a full window of a large ledger offscreen: the
-// first paint after the cells changed (every visible text decoded), a
-// repaint, a jump to the end (as dragging the scroll bar's thumb to the
-// bottom), and scrolling page by page, each ended by the paint it causes.
-// The ledger is the one the start-up sequence makes from a generated ledger
-// file of the size given as the argument (rows of the grid).
+// first paint after the cells changed, a repaint, a jump to the end (as
+// dragging the scroll bar's thumb to the bottom), and scrolling page by page,
+// each ended by the paint it causes. The ledger is the one the start-up
+// sequence makes from a generated ledger file of the size given as the
+// argument (rows of the grid).
 //
 // Run with QT_QPA_PLATFORM=offscreen (set here when it is not set).
 #include <benchmark/benchmark.h>
@@ -66,7 +66,7 @@ class ShownGrid {
 void FirstPaint(benchmark::State& state, ShownGrid& grid) {
   for (auto _ : state) {
     state.PauseTiming();
-    grid.Widget().GridChanged();  // as after a change of the cells: nothing decoded
+    grid.Widget().GridChanged();  // as after a change of the cells
     state.ResumeTiming();
     grid.Paint();
   }

@@ -19,19 +19,9 @@ fi
 
 xwindow=$build/tests/e2e/dunvel_xwindow
 screenshot=$demo/screenshot.png
-work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-demo-XXXXXX")
 source "$here/virtual-display.sh"
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  stop_virtual_display
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 echo "No display: running the program on a virtual display."
-start_virtual_display "$work"
+begin_display_run demo
 
 ./Dunvel >"$work/app.log" 2>&1 &
 app_pid=$!

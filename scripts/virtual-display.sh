@@ -1,6 +1,31 @@
 # Shell functions for running the program on a virtual display, shared by the
-# demo and the end-to-end tests. Source it; the caller sets up its own trap
-# that calls stop_virtual_display.
+# demo, the end-to-end tests and the Windows build's tests. Source it. A run of
+# the program starts with begin_display_run; a script that sets up its own
+# trap calls start_virtual_display and stop_virtual_display itself.
+
+# Starts a run: makes the scratch folder $work (its name begins with
+# dunvel-$1), sets the trap that at the script's exit ends the program whose
+# process id the caller keeps in $app_pid, stops the display and removes the
+# folder, and starts the display. Not to be called in a subshell.
+begin_display_run() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-$1-XXXXXX")
+  app_pid=
+  trap end_display_run EXIT
+  start_virtual_display "$work"
+}
+
+end_display_run() {
+  [[ -n ${app_pid:-} ]] && kill "$app_pid" 2>/dev/null || true
+  stop_virtual_display
+  wait 2>/dev/null || true
+  [[ -n ${work:-} ]] && rm -rf "$work"
+}
+
+# Ends the script with a message on stderr.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
 
 # Starts Xvfb on a free display number and exports DISPLAY. $1: a scratch folder.
 start_virtual_display() {

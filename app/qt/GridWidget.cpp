@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/qt/Cp932Text.h"
+
 namespace {
 
 TMouseButton PressedButton(Qt::MouseButton button) {
@@ -51,7 +53,7 @@ QRect ToQRect(const CellArea& cell) {
 }  // namespace
 
 GridWidget::GridWidget(TStringGrid& grid, PressHandler onPress, QWidget* parent)
-    : QAbstractScrollArea(parent), grid_(grid), controller_(grid, *this, std::move(onPress)) {
+    : QAbstractScrollArea(parent), controller_(grid, *this, std::move(onPress)) {
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -79,11 +81,6 @@ void GridWidget::SetScrollBar(GridBar bar, const ScrollBarState& state) {
 
 void GridWidget::Repaint() {
   viewport()->update();
-}
-
-void GridWidget::GridChanged() {
-  decoded_.Clear();
-  controller_.GridChanged();
 }
 
 void GridWidget::scrollContentsBy(int, int) {
@@ -181,8 +178,7 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
   if (!cell.Text.empty()) {
     painter.setPen(palette().color(ink));
     painter.drawText(area.adjusted(2, 0, -2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     decoded_.Text(grid_, cell.Col, cell.Row));
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FromCp932(cell.Text));
   }
 
   if (cell.Role == CellRole::Current) {

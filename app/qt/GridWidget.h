@@ -8,7 +8,6 @@
 
 #include <QAbstractScrollArea>
 
-#include "app/qt/DecodedRows.h"
 #include "ledger/GridController.h"
 
 class QPainter;
@@ -23,8 +22,8 @@ class GridWidget : public QAbstractScrollArea, private GridSurface {
   GridWidget(TStringGrid& grid, PressHandler onPress, QWidget* parent = nullptr);
 
   // The cells or the extent of the grid changed, or its view was set from
-  // outside: drops the decoded texts, updates the scroll bars and repaints.
-  void GridChanged();
+  // outside: updates the scroll bars and repaints.
+  void GridChanged() { controller_.GridChanged(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,7 +45,5 @@ class GridWidget : public QAbstractScrollArea, private GridSurface {
   void ForwardPress(const QMouseEvent& event, bool doubleClick);
   void PaintCell(QPainter& painter, const CellPaint& cell);
 
-  TStringGrid& grid_;
   GridController controller_;
-  DecodedRows decoded_;
 };

@@ -13,27 +13,12 @@ xwindow=$2
 output=$3
 mkdir -p "$output"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-e2e-XXXXXX")
 source "$(dirname "$0")/../../scripts/virtual-display.sh"
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  stop_virtual_display
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+begin_display_run e2e || fail "no virtual display"
 
 mkdir -p "$work/app" "$work/home"
 cp "$program" "$work/app/Dunvel"
 printf '[SaveDir]\r\nCsvSaveDir=%s\r\n' "$work" >"$work/app/Dunvel.ini"
-
-start_virtual_display "$work" || fail "no virtual display"
 
 (cd "$work/app" && HOME="$work/home" QT_QPA_PLATFORM=xcb exec ./Dunvel) >"$work/app.log" 2>&1 &
 app_pid=$!

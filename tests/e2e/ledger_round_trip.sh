@@ -14,21 +14,8 @@ examples=$(cd "$3" && pwd)
 output=$4
 mkdir -p "$output"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-e2e-XXXXXX")
 source "$(dirname "$0")/../../scripts/virtual-display.sh"
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  stop_virtual_display
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+begin_display_run e2e || fail "no virtual display"
 
 mkdir -p "$work/app" "$work/home" "$work/ledger"
 cp "$program" "$work/app/Dunvel"
@@ -38,8 +25,6 @@ awk -v mails="$examples" -v ledger="$work/ledger" '
   { printf "%s\r\n", $0 }
   END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
 ' "$examples/Dunvel.ini" >"$work/app/Dunvel.ini"
-
-start_virtual_display "$work" || fail "no virtual display"
 
 # One run of the program: start, wait for the first paint, click the window
 # point given (if any), send the close request and wait for the exit. The

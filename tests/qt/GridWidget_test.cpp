@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/qt/DecodedRows.h"
+#include "app/qt/Cp932Text.h"
 #include "ledger/StringGrid.h"
 #include "tests/qt/GridOnScreen.h"
 #include "tests/qt/QtTestApplication.h"
@@ -218,10 +218,9 @@ TEST_F(GridWidgetTest, BytesThatAreNoCp932StillPaint) {
   for (int i = 0; i < 4; ++i) grid_.SetCell(2, i + 1, texts[i]);
   widget_->GridChanged();
 
-  DecodedRows decoded;
-  EXPECT_EQ(decoded.Text(grid_, 2, 1), QString(QChar::ReplacementCharacter));
-  EXPECT_EQ(decoded.Text(grid_, 2, 2), QString(2, QChar::ReplacementCharacter));
-  EXPECT_EQ(decoded.Text(grid_, 2, 4), "A" + QString(QChar::ReplacementCharacter) + "Z");
+  EXPECT_EQ(FromCp932(grid_.Cell(2, 1)), QString(QChar::ReplacementCharacter));
+  EXPECT_EQ(FromCp932(grid_.Cell(2, 2)), QString(2, QChar::ReplacementCharacter));
+  EXPECT_EQ(FromCp932(grid_.Cell(2, 4)), "A" + QString(QChar::ReplacementCharacter) + "Z");
   for (int row = 1; row <= 4; ++row) EXPECT_TRUE(CellHasInk(2, row)) << "row " << row;
 }
 

@@ -16,21 +16,8 @@ output=$4
 mkdir -p "$output"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-same-ledger-XXXXXX")
 source "$repo/scripts/virtual-display.sh"
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  stop_virtual_display
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+begin_display_run same-ledger || fail "no virtual display"
 
 # The input, made once: the example settings with the mail folder "mail" and
 # the ledger folder "." (both relative, so the file is the same for both
@@ -46,8 +33,6 @@ printf '%s\r\n' \
   '2008/05/01,,,"120,000",,' \
   '2008/05/03 10:20:30,**,"1,500",,"Shop, Ekimae",' \
   '2008/05/08 18:00:00,ok,980,,TOVAN MART,' >"$input/Dunvel.csv"
-
-start_virtual_display "$work" || fail "no virtual display"
 
 # Runs one program in a copy of the input, the program itself copied in as
 # $2: the window, a screenshot, the clicks and the close request; the ledger

@@ -1,0 +1,144 @@
+#include "app/FormHost.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/TextFile.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/support/FaultInjection.h"
+
+namespace {
+
+// One error box as the host asked for it.
+struct Box {
+  std::string caption;
+  std::string text;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+void PrintTo(const Box& box, std::ostream* out) {
+  *out << "[" << box.caption << "] " << box.text;
+}
+
+// A form on a folder that is its program folder, its mail folder (with no
+// mail in it), its ledger folder and HOME, hosted for a window that records
+// what the host asks of it.
+class HostedForm : private FormWindow {
+ public:
+  HostedForm() {
+    ::setenv("HOME", folder_.Path().c_str(), 1);
+    WriteFileBytes(folder_.Bytes() + "\\Dunvel.ini",
+                   "[FileSearch]\r\nTovanMailPath=" + folder_.Bytes() +
+                       "\r\n[SaveDir]\r\nCsvSaveDir=" + folder_.Bytes() + "\r\n");
+  }
+
+  std::string LedgerPath() const { return folder_.Bytes() + "\\Dunvel.csv"; }
+  TForm1& Form() { return form_; }
+  FormHost& Host() { return host_; }
+  const std::vector<Box>& Boxes() const { return boxes_; }
+  int GridChanges() const { return gridChanges_; }
+
+ private:
+  void ShowErrorBox(std::string_view caption, std::string_view text) override {
+    boxes_.push_back({std::string(caption), std::string(text)});
+  }
+  void GridChanged() override { ++gridChanges_; }
+
+  TempFolder folder_;
+  TForm1 form_{folder_.Bytes() + "\\Dunvel"};
+  FormHost host_{form_, *this};
+  std::vector<Box> boxes_;
+  int gridChanges_ = 0;
+};
+
+const std::string kTitle(kApplicationTitle);
+
+TEST(FormHost, TheStartUpRunsAtTheFirstShowOnlyAndTheWindowShowsTheGridAfterIt) {
+  HostedForm hosted;
+  WriteFileBytes(hosted.LedgerPath(), "header\r\n,,,,,\r\n2008/05/02 08:00:00,**,500,,Shop,\r\n");
+  EXPECT_FALSE(hosted.Form().StartUpRan());
+  hosted.Host().WindowShown();
+  EXPECT_TRUE(hosted.Form().StartUpRan());
+  EXPECT_EQ(hosted.Form().StringGrid1.Cell(0, 2), "2008/05/02 08:00:00");
+  EXPECT_EQ(hosted.GridChanges(), 1);
+
+  // A restore after minimising, or a show after hiding, reads nothing again.
+  hosted.Form().StringGrid1.SetCell(0, 2, "kept");
+  hosted.Host().WindowShown();
+  EXPECT_EQ(hosted.Form().StringGrid1.Cell(0, 2), "kept");
+  EXPECT_EQ(hosted.GridChanges(), 1);
+  EXPECT_TRUE(hosted.Boxes().empty());
+}
+
+TEST(FormHost, AStartUpErrorIsShownAndTheWindowShowsTheGridAsTheErrorLeftIt) {
+  HostedForm hosted;
+  WriteFileBytes(hosted.LedgerPath(), "header\r\n,,,,,\r\n2008/05/02 08:00:00,**,500,,Shop,\r\n");
+  FaultScope faults;
+  InjectFault(FileOp::Open, EACCES, "Dunvel.csv");
+  hosted.Host().WindowShown();
+  EXPECT_EQ(hosted.Boxes(), (std::vector<Box>{{kTitle, "File access denied."}}));
+  EXPECT_EQ(hosted.GridChanges(), 1);
+  EXPECT_EQ(hosted.Form().StringGrid1.RowCount(), 5) << "the later stages did not run";
+
+  hosted.Host().WindowShown();
+  EXPECT_EQ(hosted.Boxes().size(), 1u) << "the start-up runs once, failed or not";
+}
+
+TEST(FormHost, ASaveThatFailsIsShownOnlyWhereABoxMayBeShown) {
+  struct Case {
+    const char* name;
+    bool closeRequest;  // else SaveNow with mayShowError
+    bool fails;
+    bool boxAllowed;
+    bool saved;
+    std::vector<Box> boxes;
+    bool asked;  // whether mayShowError was asked
+  };
+  const Box denied{kTitle, "File access denied."};
+  const Case cases[] = {
+      {"a close request that saves", true, false, true, true, {}, false},
+      {"a close request that fails", true, true, true, false, {denied}, false},
+      {"a save that works asks nothing", false, false, true, true, {}, false},
+      {"a failed save where a box may show", false, true, true, false, {denied}, true},
+      {"a failed save where none may", false, true, false, false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostedForm hosted;
+    hosted.Host().WindowShown();
+    hosted.Form().StringGrid1.SetCell(1, 1, "**");
+    FaultScope faults;
+    if (c.fails) InjectFault(FileOp::Open, EACCES);
+    bool asked = false;
+    bool saved = c.closeRequest ? hosted.Host().CloseRequested() : hosted.Host().SaveNow([&] {
+      asked = true;
+      return c.boxAllowed;
+    });
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(hosted.Boxes(), c.boxes);
+    EXPECT_EQ(asked, c.asked);
+    if (c.saved) {
+      EXPECT_NE(ReadFileBytes(hosted.LedgerPath()).find("\r\n,**,,,,\r\n"), std::string::npos);
+    } else {
+      EXPECT_FALSE(PlainFileExists(hosted.LedgerPath()));
+    }
+  }
+}
+
+TEST(FormHost, EveryCloseRequestSavesAgainUntilOneSucceeds) {
+  HostedForm hosted;
+  hosted.Host().WindowShown();
+  FaultScope faults;
+  InjectFault(FileOp::Open, EACCES, "", 2);
+  EXPECT_FALSE(hosted.Host().CloseRequested());
+  EXPECT_FALSE(hosted.Host().CloseRequested());
+  EXPECT_EQ(hosted.Boxes().size(), 2u);
+  EXPECT_TRUE(hosted.Host().CloseRequested());
+  EXPECT_EQ(hosted.Boxes().size(), 2u);
+  EXPECT_TRUE(PlainFileExists(hosted.LedgerPath()));
+}
+
+}  // namespace
