@@ -197,6 +197,15 @@ TEST_F(GridWidgetTest, ArrowKeysMoveTheCurrentCellAndKeepItInView) {
   QTest::keyClick(widget_, Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(grid_.View().Current(), (TGridCoord{4, 31}));
   EXPECT_EQ(grid_.View().Selection(), (TGridRect{{4, 30}, {4, 31}}));
+
+  // The page keys scroll by a page and leave the current cell where it is.
+  int top = grid_.View().TopRow();
+  QTest::keyClick(widget_, Qt::Key_PageUp);
+  EXPECT_EQ(grid_.View().TopRow(), top - wholeRows);
+  QTest::keyClick(widget_, Qt::Key_PageDown);
+  EXPECT_EQ(grid_.View().TopRow(), top);
+  EXPECT_EQ(widget_->verticalScrollBar()->value(), top);
+  EXPECT_EQ(grid_.View().Current(), (TGridCoord{4, 31}));
   EXPECT_TRUE(presses_.empty());
 }
 

@@ -235,6 +235,12 @@ TEST(Win32MainWindow, KeysWheelAndScrollBarsMoveButNeverToggle) {
   EXPECT_EQ(view.Current(), (TGridCoord{2, 2}));
   SendMessageW(window.Grid(), WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_EQ(view.Current(), (TGridCoord{1, 2}));
+  // The page keys scroll by a page and leave the current cell where it is.
+  SendMessageW(window.Grid(), WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(view.TopRow(), 2 + static_cast<int>(bar.nPage));
+  SendMessageW(window.Grid(), WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(view.TopRow(), 2);
+  EXPECT_EQ(view.Current(), (TGridCoord{1, 2}));
   for (int i = 0; i < 30; ++i) SendMessageW(window.Grid(), WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(view.Row(), 32);
   EXPECT_GT(view.TopRow(), 2) << "the current cell is scrolled into view";
