@@ -1,7 +1,8 @@
 // The view state of the ledger grid: column widths, the top visible row, the
 // current cell and the range selection, and what a mouse press or an arrow
 // key does to them. It knows nothing of pixels beyond the widths and the row
-// height, and nothing of any toolkit; a front end paints from it.
+// height, and nothing of any toolkit; GridController drives it for a front
+// end, and every pixel metric the grid is laid out with is read from here.
 #pragma once
 
 #include <vector>

@@ -86,7 +86,6 @@ void GridWidget::Repaint() {
 void GridWidget::scrollContentsBy(int, int) {
   // Also called while the controller sets the bars; it ignores that.
   controller_.ScrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
-  viewport()->update();
 }
 
 void GridWidget::resizeEvent(QResizeEvent* event) {
