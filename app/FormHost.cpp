@@ -1,8 +1,14 @@
 #include "app/FormHost.h"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
+
+// The run time's message when memory runs out.
+constexpr std::string_view kOutOfMemory = "Out of memory";
 
 bool Always() {
   return true;
@@ -35,6 +41,12 @@ bool FormHost::RunGuarded(const std::function<void()>& action,
   try {
     action();
     return true;
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had, or a size no memory could hold: the run
+    // time's message, not the name of the C++ exception.
+    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
+  } catch (const std::length_error&) {
+    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
   } catch (const std::exception& error) {  // EInOutError and any other failure alike
     if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(error.what()));
   }

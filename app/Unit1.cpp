@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "ledger/Balance.h"
@@ -55,7 +57,11 @@ void TForm1::SetColumnWidths() {
 
 void TForm1::ScrollToNewest() {
   // Used unchanged: a value past the last full page leaves blank space below.
-  StringGrid1.View().SetTopRow(std::max(1, StringGrid1.RowCount() - Settings.NumberOfRow));
+  // Worked out in 64 bits, as a NumberOfRow near the most negative integer
+  // would overflow the difference; the top row stays a valid int.
+  int64_t top = int64_t{StringGrid1.RowCount()} - Settings.NumberOfRow;
+  StringGrid1.View().SetTopRow(
+      static_cast<int>(std::clamp<int64_t>(top, 1, std::numeric_limits<int>::max())));
 }
 
 void TForm1::FormClose() {

@@ -1,18 +1,19 @@
 // Fuzz target of the notification mail reader over a mail file's bytes. Any
-// bytes append only entries that a "Date: " line of the text dated, each with
-// an amount and a merchant cut from the text (or a display name of the
-// merchant name table), never a time stamp the grid already held, and the
-// grid grows by its rule; reading the same bytes again adds nothing.
+// bytes append only entries with a time stamp the grid did not hold, each
+// with an amount and a merchant of at most 255 bytes, and the grid grows by
+// its rule; reading the same bytes again adds nothing; the bytes read in
+// chunks of any size give the same entries as read whole; and a text without
+// CR gives what its lines give ended by CR LF.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/FuzzInput.h"
 #include "ledger/Ledger.h"
-#include "mailimport/MailDate.h"
 #include "mailimport/MailReader.h"
-#include "platform/TextFile.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -33,29 +34,46 @@ ProgramSettings MappingSettings() {
   return settings;
 }
 
-bool IsMailName(const ProgramSettings& settings, std::string_view name) {
-  for (const std::string& mailName : settings.StoreMailNames)
-    if (!mailName.empty() && mailName == name) return true;
-  return false;
+// A ledger as the earlier stages leave it: the anchor row and one entry from the ledger file.
+LedgerGrid EarlierLedger() {
+  LedgerGrid ledger;
+  ledger.StringGrid1.SetCell(kDateCol, kAnchorRow, kAnchorDate);
+  ledger.StringGrid1.SetCell(kBalanceCol, kAnchorRow, "120,000");
+  ledger.WriteCsvRow(kSavedDate, "**", "100", "Saved");
+  return ledger;
 }
 
-// True when a table entry showing this name has its mail name in the text.
-bool MappedFromText(const ProgramSettings& settings, std::string_view name,
-                    std::string_view bytes) {
-  for (int i = 0; i < kStoreNameCount; ++i)
-    if (!settings.StoreMailNames[i].empty() && settings.StoreDisplayNames[i] == name &&
-        bytes.find(settings.StoreMailNames[i]) != std::string_view::npos)
-      return true;
-  return false;
+// The cells of the rows appended after the saved entry.
+std::vector<std::string> AppendedCells(const LedgerGrid& ledger) {
+  std::vector<std::string> cells;
+  for (int r = kAnchorRow + 2; r <= ledger.RowCursor; ++r)
+    for (int c = 0; c < TStringGrid::kInitialColCount; ++c)
+      cells.emplace_back(ledger.StringGrid1.Cell(c, r));
+  return cells;
 }
 
-// The stamps of the text's "Date: " lines.
-std::set<std::string> DateLineStamps(std::string_view bytes) {
-  std::set<std::string> stamps;
-  TextLines lines(bytes);
-  for (std::string_view line; lines.Next(line);)
-    if (line.starts_with("Date: ")) stamps.insert(ParseMailDate(line));
-  return stamps;
+// The bytes read in chunks of size bytes each.
+std::vector<std::string> ReadInChunks(const ProgramSettings& settings, std::string_view bytes,
+                                      size_t size) {
+  LedgerGrid ledger = EarlierLedger();
+  MailTextReader reader(ledger, settings);
+  reader.Begin();
+  for (size_t at = 0; at < bytes.size(); at += size) reader.Read(bytes.substr(at, size));
+  reader.End();
+  return AppendedCells(ledger);
+}
+
+// The text with each LF made CR LF, up to the first 0x1A; nullopt when a CR
+// stands before it.
+std::optional<std::string> WithCrLf(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  if (bytes.find('\r') != std::string_view::npos) return std::nullopt;
+  std::string crLf;
+  for (char c : bytes) {
+    if (c == '\n') crLf.push_back('\r');
+    crLf.push_back(c);
+  }
+  return crLf;
 }
 
 }  // namespace
@@ -65,39 +83,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes = AsText(data, size);
   static const ProgramSettings settings = MappingSettings();
 
-  LedgerGrid ledger;
+  LedgerGrid ledger = EarlierLedger();
   TStringGrid& grid = ledger.StringGrid1;
-  grid.SetCell(kDateCol, kAnchorRow, kAnchorDate);
-  grid.SetCell(kBalanceCol, kAnchorRow, "120,000");
-  ledger.WriteCsvRow(kSavedDate, "**", "100", "Saved");
   const int before = ledger.RowCursor;
   ReadMailText(ledger, settings, bytes);
 
-  std::set<std::string> stamps = DateLineStamps(bytes);
-  FUZZ_CHECK(static_cast<size_t>(ledger.RowCursor - before) <= stamps.size());
   FUZZ_CHECK(grid.ColCount() == TStringGrid::kInitialColCount);
   FUZZ_CHECK(grid.RowCount() % 5 == 0 && grid.RowCount() > ledger.RowCursor &&
              grid.RowCount() <= ledger.RowCursor + 5);
-
   std::set<std::string> held = {std::string(kAnchorDate), std::string(kSavedDate)};
   for (int r = before + 1; r <= ledger.RowCursor; ++r) {
     std::string date(grid.Cell(kDateCol, r));
-    FUZZ_CHECK(stamps.count(date) == 1);
-    FUZZ_CHECK(held.insert(date).second);  // no stamp the grid already held
+    FUZZ_CHECK(held.insert(date).second);  // no stamp the grid already held, none twice
     FUZZ_CHECK(grid.KeyColumnHolds(date));
-    std::string_view amount = grid.Cell(kPaymentCol, r);
-    FUZZ_CHECK(!amount.empty() && bytes.find(amount) != std::string_view::npos);
+    FUZZ_CHECK(!grid.Cell(kPaymentCol, r).empty());
     std::string_view merchant = grid.Cell(kMerchantCol, r);
     FUZZ_CHECK(merchant.size() <= kMaxMerchantBytes);
-    // A merchant is cut from the text or mapped from a name in it; a mail
-    // name of the table is only ever stored as another entry's display name.
-    FUZZ_CHECK(bytes.find(merchant) != std::string_view::npos ||
-               MappedFromText(settings, merchant, bytes));
-    if (IsMailName(settings, merchant)) FUZZ_CHECK(MappedFromText(settings, merchant, bytes));
     FUZZ_CHECK(grid.Cell(kCheckCol, r).empty() && grid.Cell(kBalanceCol, r).empty());
   }
   for (int r = ledger.RowCursor + 1; r < grid.RowCount(); ++r)
     FUZZ_CHECK(grid.Cell(kDateCol, r).empty());
+
+  // Chunks of any size, down to single bytes, give the same entries.
+  const std::vector<std::string> whole = AppendedCells(ledger);
+  for (size_t chunk : {size_t{1}, size_t{2} + size % 61, size_t{4096}})
+    FUZZ_CHECK(ReadInChunks(settings, bytes, chunk) == whole);
+
+  // A text without CR reads as its lines ended by CR LF.
+  if (std::optional<std::string> crLf = WithCrLf(bytes))
+    FUZZ_CHECK(ReadInChunks(settings, *crLf, crLf->size() + 1) == whole);
 
   // The same file read again, as at every start, finds every entry held.
   const int after = ledger.RowCursor;

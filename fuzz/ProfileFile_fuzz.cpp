@@ -1,7 +1,10 @@
 // Fuzz target of the profile (settings file) reader. For any file, the
 // indexed look-up gives, for every section and key the file names (and the
 // same names in other letter cases, and the settings stage's own keys), the
-// value a plain top-to-bottom reading of the profile rules gives.
+// value a plain top-to-bottom reading of the profile rules gives over the
+// file's text in CP932. That text is the file itself unless it begins with a
+// byte order mark or is well-formed UTF-8 with a byte of 0x80 or above, and
+// never longer than the file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "platform/Charsets.h"
 #include "platform/FileName.h"
 #include "platform/ProfileFile.h"
 
@@ -134,8 +138,13 @@ std::string OtherCase(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes) return 0;
-  std::string_view text = AsText(data, size);
-  const ProfileFile profile{std::string(text)};
+  std::string_view bytes = AsText(data, size);
+  const std::string text = ProfileText(std::string(bytes));
+  bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                bytes.starts_with("\xFE\xFF");
+  if (!marked && !(HasNonAscii(bytes) && IsUtf8(bytes))) FUZZ_CHECK(text == bytes);
+  FUZZ_CHECK(text.size() <= bytes.size());
+  const ProfileFile profile{std::string(bytes)};
   const std::vector<PlainLine> lines = PlainLines(text);
 
   // The settings stage's look-ups, then those the file suggests: each key

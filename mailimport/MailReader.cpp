@@ -1,133 +1,57 @@
 #include "mailimport/MailReader.h"
 
-#include <cstddef>
-#include <string>
-
 #include "ledger/Ledger.h"
-#include "mailimport/MailDate.h"
 #include "platform/DirectorySearch.h"
 #include "platform/TextFile.h"
 #include "settings/Settings.h"
 
-namespace {
+MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
+    : ledger_(ledger), records_(settings) {}
 
-// The line patterns, byte for byte. The ISO-2022-JP prefixes end on the first
-// byte of a two-byte JIS code, so they accept any character of that row.
-constexpr std::string_view kDatePrefix = "Date: ";
-constexpr std::string_view kNoticePrefixSjis = "\x81\x45\x82\xB2\x97\x98";  // "・ご利"
-constexpr std::string_view kNoticePrefixJis = "\x1B\x24\x42\x21\x26\x24";   // ESC $ B "・" 0x24
-constexpr std::string_view kAmountPrefixSjis =  // "・ご利用金額（"
-    "\x81\x45\x82\xB2\x97\x98\x97\x70\x8B\xE0\x8A\x7A\x81\x69";
-constexpr std::string_view kAmountPrefixJis =  // ESC $ B "・ご利用金" 0x33
-    "\x1B\x24\x42\x21\x26\x24\x34\x4D\x78\x4D\x51\x36\x62\x33";
-constexpr std::string_view kMerchantPrefixSjis =  // "・ご利用加盟店"
-    "\x81\x45\x82\xB2\x97\x98\x97\x70\x89\xC1\x96\xBF\x93\x58";
-constexpr std::string_view kMerchantPrefixJis =  // ESC $ B "・ご利用加" 0x4C
-    "\x1B\x24\x42\x21\x26\x24\x34\x4D\x78\x4D\x51\x32\x43\x4C";
-constexpr std::string_view kColonSjis = "\x81\x46";              // "："
-constexpr std::string_view kColonEndingJisRun = "\x21\x27\x1B";  // "：" then the ESC ending the run
-constexpr std::string_view kYenSjis = "\x89\x7E";                // "円"
-constexpr std::string_view kYenJis = "\x1B\x24\x42\x31\x5F";     // ESC $ B "円"
-
-// A merchant name is kept to this many bytes.
-constexpr size_t kMerchantBytes = 255;
-
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
+void MailTextReader::Begin() {
+  records_.Begin(ledger_.StringGrid1);
+  mime_.Reset();
+  crLines_.Reset();
+  lfLines_.Reset();
+  crSeen_ = false;
+  ended_ = false;
 }
 
-// The 1-based position of the first occurrence of pattern anywhere in line,
-// byte by byte (it may straddle two characters), or 0 when it is missing.
-size_t PositionOf(std::string_view line, std::string_view pattern) {
-  size_t found = line.find(pattern);
-  return found == std::string_view::npos ? 0 : found + 1;
-}
-
-// The 1-based position from which a notice line's field is cut: the field
-// starts two bytes further on, after the Shift-JIS colon or, in ISO-2022-JP
-// form, after the ESC ( B that follows a colon ending its JIS run. Without
-// either colon it is 3, so the field starts at byte 5, inside the prefix.
-size_t FieldOffset(std::string_view line) {
-  if (size_t colon = PositionOf(line, kColonSjis); colon != 0) return colon;
-  return PositionOf(line, kColonEndingJisRun) + 3;
-}
-
-// The amount: the bytes from the field's start up to the first yen sign, or
-// empty when no yen sign follows the field's start.
-std::string_view CutAmount(std::string_view line, size_t offset) {
-  size_t yen = PositionOf(line, kYenSjis);
-  if (yen == 0) yen = PositionOf(line, kYenJis);
-  // Bytes offset + 2 to yen - 1, 1-based; the count is y - off - 2.
-  if (yen < offset + 3) return {};
-  return line.substr(offset + 1, yen - offset - 2);
-}
-
-// The merchant: up to 255 bytes from the field's start to the end of the line.
-std::string_view CutMerchant(std::string_view line, size_t offset) {
-  size_t start = offset + 1;  // 1-based offset + 2
-  if (start >= line.size()) return {};
-  return line.substr(start, kMerchantBytes);
-}
-
-// The record a "Date: " line opens, as far as the lines after it have filled it.
-class MailRecord {
- public:
-  MailRecord(LedgerGrid& ledger, const ProgramSettings& settings)
-      : ledger_(ledger), settings_(settings) {}
-
-  void ReadLine(std::string_view line) {
-    if (StartsWith(line, kDatePrefix)) {
-      OpenRecord(line);
-    } else if (StartsWith(line, kNoticePrefixSjis) || StartsWith(line, kNoticePrefixJis)) {
-      ReadNoticeLine(line);
-    }
+void MailTextReader::Read(std::string_view chunk) {
+  if (ended_) return;
+  if (std::size_t eof = chunk.find('\x1A'); eof != std::string_view::npos) {
+    chunk = chunk.substr(0, eof);
+    ended_ = true;
   }
-
-  // Appends the record when it is open, new to the ledger and has an amount.
-  void Flush() {
-    if (open_ && !inLedger_ && !amount_.empty())
-      ledger_.WriteGrid(CurrentDate_, amount_, merchant_, kPaymentCol, kMerchantCol);
+  auto toMime = [this](std::string_view line) { mime_.ReadLine(line); };
+  if (!crSeen_ && chunk.find('\r') != std::string_view::npos) {
+    // Lines end at CR after all: what was read split at LF is read again.
+    crSeen_ = true;
+    lfLines_.Reset();
+    mime_.Reset();
+    records_.Reset();
   }
+  if (!crSeen_) lfLines_.Split(chunk, toMime);
+  // Until a CR comes, this only keeps the first line.
+  crLines_.Split(chunk, toMime);
+}
 
- private:
-  void OpenRecord(std::string_view dateLine) {
-    Flush();
-    open_ = true;
-    amount_ = {};
-    merchant_ = {};
-    CurrentDate_ = ParseMailDate(dateLine);
-    // Judged now, against the whole grid: the ledger file's entries, earlier
-    // files and records, and the anchor row.
-    inLedger_ = ledger_.StringGrid1.KeyColumnHolds(CurrentDate_);
-  }
-
-  void ReadNoticeLine(std::string_view line) {
-    bool amountLine = StartsWith(line, kAmountPrefixSjis) || StartsWith(line, kAmountPrefixJis);
-    bool merchantLine =
-        StartsWith(line, kMerchantPrefixSjis) || StartsWith(line, kMerchantPrefixJis);
-    if (amountLine) {
-      amount_ = CutAmount(line, FieldOffset(line));
-    } else if (merchantLine) {
-      merchant_ = settings_.MapMerchantName(CutMerchant(line, FieldOffset(line)));
-    }
-  }
-
-  LedgerGrid& ledger_;
-  const ProgramSettings& settings_;
-  std::string CurrentDate_;    // the time stamp of the open record
-  bool open_ = false;          // a "Date: " line has opened a record
-  bool inLedger_ = false;      // the grid already held the stamp when the record opened
-  std::string_view amount_;    // into the file's bytes
-  std::string_view merchant_;  // into the file's bytes or the merchant name table
-};
-
-}  // namespace
+void MailTextReader::End() {
+  auto toMime = [this](std::string_view line) { mime_.ReadLine(line); };
+  if (crSeen_)
+    crLines_.Finish(toMime);
+  else
+    lfLines_.Finish(toMime);
+  mime_.Finish();
+  records_.Finish();
+  records_.AppendTo(ledger_);
+}
 
 void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes) {
-  MailRecord record(ledger, settings);
-  TextLines lines(bytes);
-  for (std::string_view line; lines.Next(line);) record.ReadLine(line);
-  record.Flush();
+  MailTextReader reader(ledger, settings);
+  reader.Begin();
+  reader.Read(bytes);
+  reader.End();
 }
 
 void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
@@ -137,6 +61,10 @@ void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
 }
 
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings) {
-  ReadPlainFiles(settings.MailDir, settings.MailExt,
-                 [&](std::string_view bytes) { ReadMailText(ledger, settings, bytes); });
+  MailTextReader reader(ledger, settings);
+  ReadPlainFiles(settings.MailDir, settings.MailExt, [&](std::string_view bytes) {
+    reader.Begin();
+    reader.Read(bytes);
+    reader.End();
+  });
 }

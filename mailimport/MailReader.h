@@ -1,13 +1,46 @@
-// The notification mail reader: turns saved payment-notification mails, in
-// Shift-JIS or raw ISO-2022-JP form, into ledger entries, and the mail stage
-// of the start-up sequence that reads every mail file in the mail folder.
+// The notification mail reader: turns saved payment-notification mails into
+// ledger entries, and the mail stage of the start-up sequence that reads
+// every mail file in the mail folder. A mail file's text is read as it comes,
+// chunk by chunk, in memory that does not grow with the file.
 #pragma once
 
 #include <filesystem>
 #include <string_view>
 
+#include "mailimport/LineSplitter.h"
+#include "mailimport/MailRecords.h"
+#include "mailimport/MimeReader.h"
+
 class LedgerGrid;
 struct ProgramSettings;
+
+// Reads the text of mail files, one after the other, each given in chunks,
+// and appends each file's new entries once the file has been read to its
+// end. The text is split into lines at CR (an LF right after the CR
+// belonging to the break), or at LF when the text holds no CR before its end
+// (a byte 0x1A ends it); until a CR comes, the lines split at LF are read,
+// and read again split at CR when one does.
+class MailTextReader {
+ public:
+  // The ledger and the settings must outlive the reader.
+  MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings);
+
+  // Starts a file.
+  void Begin();
+  // Reads the file's next bytes.
+  void Read(std::string_view chunk);
+  // The file has been read to its end: appends its new entries.
+  void End();
+
+ private:
+  LedgerGrid& ledger_;
+  MailRecords records_;
+  MimeReader mime_{records_};
+  LineSplitter crLines_{LineBreak::Cr};
+  LineSplitter lfLines_{LineBreak::Lf};
+  bool crSeen_ = false;  // the text holds a CR: it is read split at CR
+  bool ended_ = false;   // a byte 0x1A has ended the text
+};
 
 // Appends the new entries of one mail file's bytes to the ledger.
 void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes);

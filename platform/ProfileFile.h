@@ -1,7 +1,12 @@
 // A profile (INI) file: "[section]" lines, then "key=value" lines. The file is
 // read once and indexed in one pass (the first line of every key of the first
-// section of every name); a value is then found by section and key in
-// constant time, as the Windows profile reader gives it, byte for byte:
+// section of every name); a value is then found by section and key as the
+// Windows profile reader gives it, byte for byte:
+// - a file that begins with a byte order mark is UTF-8 or UTF-16 (little- or
+//   big-endian) text, and so is, without a mark, a file that is well-formed
+//   UTF-8 and holds a byte of 0x80 or above (a CP932 text with Japanese in it
+//   practically never is); such a text is read as CP932, each character
+//   without a CP932 form as "?". Any other file is CP932 as it is;
 // - lines end at CR LF, LF or CR; blanks (space, TAB, VT, FF) around a line,
 //   a key and a value are removed; a line whose first byte is ";" is a comment;
 // - section and key names match without case (ASCII letters only; the bytes
@@ -18,15 +23,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 // The longest value the reader returns, in bytes.
 inline constexpr std::size_t kMaxProfileValueBytes = 2047;
 
 class ProfileFile {
  public:
-  ProfileFile() = default;  // a missing file: every key gives its default
-  explicit ProfileFile(std::string bytes);
+  ProfileFile() = default;                  // a missing file: every key gives its default
+  explicit ProfileFile(std::string bytes);  // the file's bytes as saved
 
   // The value of key in the first section named section, or defaultValue
   // (with its trailing spaces removed) when there is no such key.
@@ -39,45 +44,23 @@ class ProfileFile {
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
  private:
-  // The name of the first section of that name, as a position in bytes_.
-  struct SectionName {
-    std::size_t begin = 0;
-    std::size_t size = 0;
-  };
-  // A slot of the section table. Slots keep the low bits of the name's hash,
-  // so that growing the table and passing other names read no file bytes.
-  struct SectionSlot {
-    uint32_t index = 0;  // the section's index in sections_ + 1; 0 marks a free slot
-    uint32_t hash = 0;
-  };
-  // A slot of the key table: the first line of a key in a section.
-  struct KeySlot {
-    uint64_t line = 0;  // the line's position in bytes_ + 1; 0 marks a free slot
-    uint32_t section = 0;
-    uint32_t hash = 0;  // of the section and the key
-  };
-
   void IndexLines();
-  // Adds the first section of a name; false when its index would not fit a slot.
-  bool AddSection(std::string_view name, uint32_t hash);
-  void AddKeyLine(uint32_t section, std::size_t lineBegin, std::string_view key);
-  // The section's index in sections_, or npos.
-  std::size_t FindSection(std::string_view name, uint32_t hash) const;
-  // The slot holding key of the section, or the free slot where it belongs.
-  const KeySlot& FindKeySlot(uint32_t section, std::string_view key, uint32_t hash) const;
-  std::string_view NameOf(const SectionName& section) const;
-  std::string_view KeyOfLine(std::size_t lineBegin) const;
   std::string_view ValueOfLine(std::size_t lineBegin) const;
 
-  // Positions rather than views, so that a moved object keeps them.
-  std::string bytes_;                      // the whole file
-  std::vector<SectionName> sections_;      // in the order of the file
-  std::vector<SectionSlot> sectionSlots_;  // open addressing by the name
-  std::vector<KeySlot> keySlots_;          // open addressing by the section and the key
-  std::size_t keyCount_ = 0;
+  // The keys of one section: each name as it compares (ASCII letters in
+  // upper case) and where its first line begins in text_. Positions rather
+  // than views, so that a moved object keeps them.
+  using KeyLines = std::unordered_map<std::string, std::size_t>;
+
+  std::string text_;                                    // the whole file, in CP932
+  std::unordered_map<std::string, KeyLines> sections_;  // the first section of each name
 };
 
 // Reads the profile file at a byte-text path. A file that does not exist, or
 // that exists but cannot be read, gives an empty profile: the Windows reader
 // reports neither.
 ProfileFile ReadProfileFile(std::string_view bytePath);
+
+// A settings file's bytes as the reader reads them: CP932 text, converted
+// from UTF-8 or UTF-16 as described above.
+std::string ProfileText(std::string bytes);

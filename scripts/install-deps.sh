@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config                # the build
+  python3                                  # the test mails and settings files, saved by its email package
   libgtest-dev libgmock-dev libbenchmark-dev  # tests and benchmarks
   valgrind                                 # the memory check of a whole run
   clang-format clang-tidy jq               # the style checks

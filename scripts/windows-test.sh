@@ -18,6 +18,7 @@ win_build=build-win
 
 packages=(
   g++-mingw-w64-x86-64-posix googletest    # the cross compiler, GoogleTest's sources
+  python3                                  # the test mails and settings files
   wine wine64 locales                      # Wine, and the Japanese locale it runs in
   xvfb xauth xdotool imagemagick fonts-noto-cjk  # the virtual display, clicks, Japanese glyphs
 )

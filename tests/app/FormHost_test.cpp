@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,7 @@ class HostedForm : private FormWindow {
   }
 
   std::string LedgerPath() const { return folder_.Bytes() + "\\Dunvel.csv"; }
+  std::string SettingsPath() const { return (folder_.Path() / "Dunvel.ini").native(); }
   TForm1& Form() { return form_; }
   FormHost& Host() { return host_; }
   const std::vector<Box>& Boxes() const { return boxes_; }
@@ -55,6 +61,14 @@ class HostedForm : private FormWindow {
 };
 
 const std::string kTitle(kApplicationTitle);
+
+// The size of the process's address space, from /proc/self/status.
+std::size_t VirtualMemoryBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
 
 TEST(FormHost, TheStartUpRunsAtTheFirstShowOnlyAndTheWindowShowsTheGridAfterIt) {
   HostedForm hosted;
@@ -139,6 +153,45 @@ TEST(FormHost, EveryCloseRequestSavesAgainUntilOneSucceeds) {
   EXPECT_TRUE(hosted.Host().CloseRequested());
   EXPECT_EQ(hosted.Boxes().size(), 2u);
   EXPECT_TRUE(PlainFileExists(hosted.LedgerPath()));
+}
+
+// The start-up runs out of memory (a settings file of 1 GiB under a limit of
+// a quarter of that): the box shows the run time's words, not the name of
+// the C++ exception. In a child process, so that the limit binds it alone.
+TEST(FormHost, MemoryThatRunsOutIsShownAsTheRunTimeWordsIt) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer's allocator stops the program instead of failing";
+#endif
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string shown;
+    {
+      HostedForm hosted;
+      std::string settings = hosted.SettingsPath();
+      if (::truncate(settings.c_str(), off_t{1} << 30) != 0) ::_exit(2);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = VirtualMemoryBytes() + (std::size_t{256} << 20);
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+      hosted.Host().WindowShown();
+      for (const Box& box : hosted.Boxes()) shown += box.text + "\n";
+    }
+    ssize_t written = ::write(channel[1], shown.data(), shown.size());
+    ::_exit(written == static_cast<ssize_t>(shown.size()) ? 0 : 4);
+  }
+  ::close(channel[1]);
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(shown, "Out of memory.\n");
 }
 
 }  // namespace

@@ -113,8 +113,17 @@ TEST(Form, TheTopRowKeepsTheLastNumberOfRowRowsInView) {
     int entries;
     int topRow;
   };
-  const Case cases[] = {{"15", 30, 32 - 15}, {"15", 5, 1}, {"3", 10, 12 - 3},
-                        {"0", 4, 6},         {"-2", 4, 8}, {"junk", 30, 32 - 15}};
+  const Case cases[] = {{"15", 30, 32 - 15},
+                        {"15", 5, 1},
+                        {"3", 10, 12 - 3},
+                        {"0", 4, 6},
+                        {"-2", 4, 8},
+                        {"junk", 30, 32 - 15},
+                        {"2147483647", 4, 1},
+                        // The difference is past the largest int: the top row stops there.
+                        {"-2147483648", 4, 2147483647},
+                        {"-2147483642", 4, 2147483647},
+                        {"-2147483641", 4, 2147483647}};
   for (const Case& c : cases) {
     ProgramFolder folder;
     folder.WriteSettings(std::string("[Position]\r\nNumberOfRow=") + c.numberOfRow + "\r\n");

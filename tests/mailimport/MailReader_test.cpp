@@ -157,7 +157,7 @@ TEST(MailReader, RecordsAreOpenedByDateLinesAndAppendedWithAnAmount) {
   }
 }
 
-TEST(MailReader, LinesEndAtCrAndAnLfAloneIsAnOrdinaryByte) {
+TEST(MailReader, LinesEndAtCrAndAtLfOnlyInATextWithoutCr) {
   struct Case {
     const char* lineBreak;
     Entries expected;
@@ -165,7 +165,7 @@ TEST(MailReader, LinesEndAtCrAndAnLfAloneIsAnOrdinaryByte) {
   const Case cases[] = {
       {"\r\n", {{kStamp1, "1,234", "Corner shop"}}},
       {"\r", {{kStamp1, "1,234", "Corner shop"}}},
-      {"\n", {}},
+      {"\n", {{kStamp1, "1,234", "Corner shop"}}},
       // The LF before each CR stays at the end of its line.
       {"\n\r", {{kStamp1, "1,234", "ABC SHOP\n"}}},
   };

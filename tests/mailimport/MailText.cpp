@@ -11,7 +11,9 @@
 #include <stdexcept>
 
 #include "ledger/Ledger.h"
+#include "mailimport/MailRecords.h"
 #include "platform/Encoding.h"
+#include "platform/TextFile.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -136,6 +138,17 @@ std::vector<Entry> AppendedEntries(const LedgerGrid& ledger) {
                        std::string(grid.Cell(kPaymentCol, row)),
                        std::string(grid.Cell(kMerchantCol, row))});
   return entries;
+}
+
+std::vector<Entry> ReadLinesAsTheyStand(std::string_view bytes, const ProgramSettings& settings) {
+  LedgerGrid ledger;
+  MailRecords records(settings);
+  records.Begin(ledger.StringGrid1);
+  TextLines lines(bytes);
+  for (std::string_view line; lines.Next(line);) records.ReadLine(line);
+  records.Finish();
+  records.AppendTo(ledger);
+  return AppendedEntries(ledger);
 }
 
 ProgramSettings TestSettings() {

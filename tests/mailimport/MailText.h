@@ -39,6 +39,11 @@ void PrintTo(const Entry& entry, std::ostream* out);
 // The entries appended after the anchor row, in grid order.
 std::vector<Entry> AppendedEntries(const LedgerGrid& ledger);
 
+// The entries the reader's rules make of the bytes' lines as they stand,
+// split at CR and read one by one with no regard to their mail structure:
+// the way every mail file was read before mails were read as MIME.
+std::vector<Entry> ReadLinesAsTheyStand(std::string_view bytes, const ProgramSettings& settings);
+
 // The merchant name table the tests use: ABC SHOP is shown as Corner shop
 // (entry 2, ahead of entry 5, which maps it too), and the raw ISO-2022-JP
 // merchant text of 山田商店 and its Shift-JIS name are shown as Yamada Shoten.

@@ -7,8 +7,12 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/Charsets.h"
+#include "platform/Encoding.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -271,6 +275,118 @@ TEST(ReadProfileFile, ReadsTheFileAtABytePath) {
   WriteNative(folder.Path() / u8"\xe8\xa1\xa8\xe7\xa4\xba.ini", "[S]\r\nk=\x95\x5c\r\n");
   ProfileFile profile = ReadProfileFile(folder.Bytes() + "\\\x95\x5c\x8e\xa6.ini");
   EXPECT_EQ(profile.ReadString("S", "k", "d"), "\x95\x5c");
+}
+
+std::string Cp932(std::string_view utf8) {
+  std::string cp932;
+  if (!Utf8ToCp932(utf8, cp932)) throw std::runtime_error("no CP932 form");
+  return cp932;
+}
+
+// A byte path with "\" separators, which name the file on every system.
+std::string BytePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (!file) throw std::runtime_error("missing " + path);
+  return bytes.str();
+}
+
+// The settings file saved in CP932 (as "ANSI"), UTF-8 with and without a
+// byte order mark, and UTF-16 both ways round with one: the same values, in
+// CP932, from each. The wave dash typed on another system (U+301C) is the
+// one CP932 holds.
+TEST(ReadProfileFile, ReadsTheSettingsFileInEveryEncodingEditorsSaveItIn) {
+  struct Value {
+    const char* section;
+    const char* key;
+    std::string expected;  // UTF-8
+  };
+  const Value values[] = {
+      {"Position", "NumberOfRow", "12"},
+      {"FileSearch", "TovanMailPath", "/home/hanako/銀行メール"},
+      {"FileSearch", "MailFileExtension", ".eml"},
+      {"LastBalance", "LastBalance", "120,000"},
+      {"LastBalance", "LastBalanceDate", "2008/05/01"},
+      {"SaveDir", "CsvSaveDir", "/home/hanako/家計簿"},
+      {"StoreName", "0", "ABC SHOP\tABCショップ 駅前店"},
+      {"StoreName", "1", "山田書店\t山田書店～本店"},
+      {"StoreName", "2", "default"},
+  };
+  for (const char* file :
+       {"cp932.ini", "utf8-bom.ini", "utf8.ini", "utf16le-bom.ini", "utf16be-bom.ini"}) {
+    ProfileFile profile =
+        ReadProfileFile(BytePath(std::string(DUNVEL_SAVED_FORMS) + "/settings/" + file));
+    for (const Value& v : values)
+      EXPECT_EQ(profile.ReadString(v.section, v.key, "default"), Cp932(v.expected))
+          << file << " [" << v.section << "] " << v.key;
+    EXPECT_EQ(profile.ReadInteger("Position", "NumberOfRow", 15), 12) << file;
+  }
+}
+
+// What a byte order mark or well-formed UTF-8 makes of the bytes after it.
+TEST(ProfileText, ConvertsUtf8AndUtf16ToCp932) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string expected;
+  };
+  const std::string shop = Cp932("店");
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBFk=\xE5\xBA\x97\r\n", "k=" + shop + "\r\n"},
+      {"UTF-8 without a mark", "k=\xE5\xBA\x97\n", "k=" + shop + "\n"},
+      {"ASCII with the mark loses it", "\xEF\xBB\xBF[S]", "[S]"},
+      {"a character cut short after the mark", "\xEF\xBB\xBFk=\xE5\xBA", "k=?"},
+      {"bytes that begin no character", "\xEF\xBB\xBFk=\x80\xFFz", "k=??z"},
+      {"a character without a CP932 form", "\xEF\xBB\xBFk=\xC3\xA9", "k=?"},
+      {"UTF-16LE", std::string("\xFF\xFEk\0=\0\x97\x5E", 8), "k=" + shop},
+      {"UTF-16BE", std::string("\xFE\xFF\0k\0=\x5E\x97", 8), "k=" + shop},
+      {"UTF-16 past U+FFFF", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "?"},
+      {"an unpaired surrogate", std::string("\xFF\xFE\x3D\xD8k\0", 6), "?k"},
+      {"an odd last byte is dropped", std::string("\xFF\xFEk\0=", 5), "k"},
+      {"a mark alone", "\xFF\xFE", ""},
+      {"CP932 is kept as it is", "k=" + shop + "\r\n", "k=" + shop + "\r\n"},
+      {"so is a byte that is neither", "k=\xFF\r\n", "k=\xFF\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProfileText(c.bytes), c.expected) << c.what;
+}
+
+// Japanese text saved in CP932 is not well-formed UTF-8: its first non-ASCII
+// byte is nearly always a lead byte of 0x81 to 0x9F (kana, punctuation and the
+// common kanji), which in UTF-8 only continues a character. So the rule that
+// reads a file without a mark as UTF-8 when it is well-formed UTF-8 leaves
+// every such file as it is: the example settings file and mails, the test
+// mails and the settings file above, each saved in CP932.
+TEST(ProfileText, TakesNoRealCp932TextForUtf8) {
+  std::vector<std::string> texts;
+  const std::string root = std::string(DUNVEL_TEST_DATA) + "/../..";
+  for (const char* file :
+       {"/examples/Dunvel.ini", "/examples/mail-2008-05-12-sjis.txt",
+        "/examples/mail-2008-05-21-sjis.txt", "/examples/mail-2008-06-saved-sjis.txt"})
+    texts.push_back(ReadBytes(root + file));
+  for (const char* file : {"/mail/bank-news.eml", "/mail/notice-ascii-merchant.eml",
+                           "/mail/notice-japanese-merchant.eml", "/mail/notice-yen-in-heading.eml",
+                           "/../../examples/source/Dunvel.ini.in"}) {
+    // Their sources are UTF-8; each saved as CP932, whole and line by line.
+    std::string source = ReadBytes(std::string(DUNVEL_TEST_DATA) + file);
+    texts.push_back(Cp932(source));
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);)
+      if (HasNonAscii(line)) texts.push_back(Cp932(line));
+  }
+  texts.push_back(ReadBytes(std::string(DUNVEL_SAVED_FORMS) + "/settings/cp932.ini"));
+  texts.push_back(ReadBytes(std::string(DUNVEL_SAVED_FORMS) + "/mail/sjis-export-lf.txt"));
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(HasNonAscii(text));
+    EXPECT_FALSE(IsUtf8(text)) << text;
+    EXPECT_EQ(ProfileText(text), text);
+  }
 }
 
 TEST(ReadProfileFile, GivesDefaultsForAMissingOrUnreadableFile) {

@@ -86,7 +86,7 @@ class HostileWorld {
   std::mt19937 rng_{20080612};
 };
 
-// The mail in UTF-8 or EUC-JP: its notice lines match neither save form.
+// The mail in UTF-8 or EUC-JP, without headers that name the charset.
 std::string ForeignMail(const std::string& date, bool eucJp) {
   std::string amountPrefix =
       eucJp ? "\xa1\xa6\xa4\xb4\xcd\xf8\xcd\xd1\xb6\xe2\xb3\xdb\xa1\xca\xc0\xc7\xb9\xfe\xa1\xcb\xa1"
@@ -130,19 +130,21 @@ void WriteHostileMails(HostileWorld& w, const ProgramFolder& folder) {
     else
       w.Write(name, w.Garbage(4096));
   }
-  // Wrong encodings, and line ends the reader does not know.
+  // Other encodings: UTF-8 text is read as such, EUC-JP and UTF-16 text that
+  // no header names are not; and every kind of line end.
   for (int i = 0; i < 15; ++i) {
+    std::string stamp = w.NextStamp();
+    w.Taken("utf8-" + std::to_string(i) + ".txt", ForeignMail(w.Date(), false), stamp, "1,000", "");
     w.NextStamp();
     std::string mail = SjisMail(w.Date(), "10", "Enc");
-    w.Write("utf8-" + std::to_string(i) + ".txt", ForeignMail(w.Date(), false));
     w.Write("eucjp-" + std::to_string(i) + ".txt", ForeignMail(w.Date(), true));
     w.Write("utf16le-" + std::to_string(i) + ".txt", Utf16(mail, false));
     w.Write("utf16be-" + std::to_string(i) + ".txt", Utf16(mail, true));
   }
   for (int i = 0; i < 20; ++i) {
-    w.NextStamp();
-    w.Write("lf-" + std::to_string(i) + ".txt",
-            Replace(SjisMail(w.Date(), "20", "LF"), "\r\n", "\n"));
+    std::string lfStamp = w.NextStamp();
+    w.Taken("lf-" + std::to_string(i) + ".txt",
+            Replace(SjisMail(w.Date(), "20", "LF"), "\r\n", "\n"), lfStamp, "20", "LF");
     std::string stamp = w.NextStamp();
     w.Taken("cr-" + std::to_string(i) + ".txt",
             Replace(SjisMail(w.Date(), "21", "CR"), "\r\n", "\r"), stamp, "21", "CR");

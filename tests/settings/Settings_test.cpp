@@ -265,7 +265,6 @@ TEST_F(SettingsTest, GivesDefaultsForAFileThatIsNoSettingsFile) {
       std::string(1 << 20, '\0'),
       std::string(8 << 20, 'x'),
       "[Position]NumberOfRow=20[FileSearch]TovanMailPath=D:\\Mail",
-      "\xef\xbb\xbf[Position]\r\nNumberOfRow=20\r\n",  // a UTF-8 mark hides the first header
   };
   for (const std::string& file : files) {
     WriteSettingsFile(file);

@@ -1,7 +1,8 @@
 // The profile reader against the system's: every settings file of a corpus
-// (the project's settings files and fuzz seeds, and generated ones: letter
-// case, blanks, quotes, comments, duplicate sections and keys, long values,
-// CP932 bytes, line ends, garbage) is read by ProfileFile and by
+// (the project's settings files and fuzz seeds, the settings file saved in
+// every encoding an editor saves it in, and generated ones: letter case,
+// blanks, quotes, comments, duplicate sections and keys, long values, CP932
+// bytes, UTF-8 and UTF-16 with a byte order mark, line ends, garbage) is read by ProfileFile and by
 // GetPrivateProfileStringA for every section and key the file names (and the
 // same names in other letter cases, and names it lacks). Every value must be
 // the same, except the differences listed in kKnownDifferences, each with its
@@ -38,6 +39,12 @@ std::string ReadFixture(const std::string& path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
+}
+
+// The bytes of a literal, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
 }
 
 // Small files, one behaviour each.
@@ -85,6 +92,15 @@ std::vector<CorpusFile> HandMadeFiles() {
        "0=ABC SHOP\tCorner shop\r\n20=x\ty\r\n21=z\tw\r\n"},
       {"TAB in value", "[S]\r\nk=a\tb\r\nm=\ta\t\r\n"},
       {"byte order mark", "\xef\xbb\xbf[S]\r\nk=v\r\n"},
+      {"UTF-8 with its mark, Japanese and a character without a CP932 form",
+       "\xef\xbb\xbf[\xe5\xba\x97]\r\nk=\xe9\xa7\x85\xe5\x89\x8d\r\n[S]\r\nm=caf\xc3\xa9\r\n"},
+      {"UTF-8 with its mark and bytes that are no UTF-8",
+       "\xef\xbb\xbf[S]\r\nk=a\xe5\xba\r\nm=\xff\r\n"},
+      {"UTF-16LE with its mark", Bytes("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0\x97\x5e\r\0\n\0m\0=\0v\0")},
+      {"UTF-16BE with its mark", Bytes("\xfe\xff\0[\0S\0]\0\r\0\n\0k\0=\x5e\x97\0\r\0\n\0m\0=\0v")},
+      {"UTF-16LE past U+FFFF and an unpaired surrogate",
+       Bytes("\xff\xfe[\0S\0]\0\n\0k\0=\0\x3d\xd8\x00\xde\n\0m\0=\0\x3d\xd8v\0")},
+      {"UTF-16LE of an odd length", Bytes("\xff\xfe[\0S\0]\0\n\0k\0=\0v\0w")},
       {"control bytes", "[S]\r\nk=\x01\x02\x1b$B\r\nm=\x7f\r\n"},
       {"end of file byte",
        "[S]\r\nk=a\x1a"
@@ -121,6 +137,12 @@ std::vector<CorpusFile> Corpus() {
     std::string bytes = ReadFixture(root + fixture);
     if (!bytes.empty()) corpus.push_back({fixture, bytes});
   }
+  // The settings file as editors save it, in each encoding.
+  // (Without a mark, a UTF-8 file is CP932 to the system by its rule.)
+  for (const char* file : {"cp932.ini", "utf8-bom.ini", "utf16le-bom.ini", "utf16be-bom.ini"}) {
+    std::string bytes = ReadFixture(std::string(DUNVEL_SAVED_FORMS) + "/settings/" + file);
+    if (!bytes.empty()) corpus.push_back({file, bytes});
+  }
   for (CorpusFile& file : HandMadeFiles()) corpus.push_back(std::move(file));
   for (CorpusFile& file : GeneratedFiles(200)) corpus.push_back(std::move(file));
   return corpus;
@@ -150,8 +172,8 @@ void NamesIn(std::string_view bytes, std::set<std::string>& sections, std::set<s
   for (const char* s :
        {"Position", "FileSearch", "LastBalance", "SaveDir", "StoreName", "S", "T", "missing"})
     sections.insert(s);
-  for (const char* k : {"NumberOfRow", "TovanMailPath", "MailFileExtension", "CsvSaveDir", "0",
-                        "20", "21", "k", "m", "missing"})
+  for (const char* k : {"NumberOfRow", "TovanMailPath", "MailFileExtension", "LastBalance",
+                        "LastBalanceDate", "CsvSaveDir", "0", "1", "20", "21", "k", "m", "missing"})
     keys.insert(k);
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -215,6 +237,11 @@ struct KnownDifference {
   const char* Reason;
 };
 
+// The merchant name table entry of the saved settings file: 山田書店, a
+// TAB, 山田書店 and, after the wave dash, 本店.
+#define WAVE_DASH_NAME "\x8E\x52\x93\x63\x8F\x91\x93\x58\t\x8E\x52\x93\x63\x8F\x91\x93\x58"
+#define MAIN_SHOP "\x96\x7B\x93\x58"
+
 const std::vector<KnownDifference> kKnownDifferences = {
 #include "tests/win/ProfileDifferences.inc"
 };
@@ -237,7 +264,7 @@ TEST(ProfileDifferential, OurReaderGivesWhatTheSystemsReaderGives) {
     WriteNativeFile(ToNativePath(path), file.Bytes);
     ProfileFile ours = ReadProfileFile(path);
     std::set<std::string> sections, keys;
-    NamesIn(file.Bytes, sections, keys);
+    NamesIn(ProfileText(file.Bytes), sections, keys);
     for (const std::string& section : sections) {
       for (const std::string& key : keys) {
         ++lookUps;

@@ -1,0 +1,69 @@
+// The rules by which the lines of saved notification mails give ledger
+// entries: a "Date: " line opens a record, the amount line and the merchant
+// line fill it, and the next "Date: " line or the end of the file closes it.
+// A file's entries are kept here until the whole file has been read, so that
+// a file that cannot be read to its end adds nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class LedgerGrid;
+class TStringGrid;
+struct ProgramSettings;
+
+// Takes the lines of text that the mails of a file hold.
+class MailLineSink {
+ public:
+  virtual void ReadLine(std::string_view line) = 0;
+
+ protected:
+  ~MailLineSink() = default;
+};
+
+class MailRecords final : public MailLineSink {
+ public:
+  explicit MailRecords(const ProgramSettings& settings) : settings_(settings) {}
+
+  // A new file, whose records are judged against grid (which must outlive
+  // the file's reading).
+  void Begin(const TStringGrid& grid);
+
+  // Reads one line by the rules.
+  void ReadLine(std::string_view line) override;
+
+  // The end of the file's text: closes the open record.
+  void Finish();
+
+  // Forgets the records and entries of the file read so far, to read its
+  // text again from its start.
+  void Reset();
+
+  // Appends the file's new entries to the ledger, in the order of the file.
+  void AppendTo(LedgerGrid& ledger);
+
+ private:
+  struct Entry {
+    std::string Date;
+    std::string Amount;
+    std::string Merchant;
+  };
+
+  void OpenRecord(std::string_view dateLine);
+  void ReadNoticeLine(std::string_view line);
+  void CloseRecord();
+  // True when the grid or an earlier record of the file holds the stamp.
+  bool Held(const std::string& stamp);
+
+  const ProgramSettings& settings_;
+  const TStringGrid* grid_ = nullptr;
+  std::string CurrentDate_;  // the time stamp of the open record
+  bool open_ = false;        // a "Date: " line has opened a record
+  bool inLedger_ = false;    // the stamp was held when the record opened
+  std::string amount_;
+  std::string merchant_;
+  std::vector<Entry> entries_;              // the file's new entries so far
+  std::unordered_set<std::string> stamps_;  // theirs, once there are many
+};
