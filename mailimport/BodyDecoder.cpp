@@ -165,7 +165,7 @@ void BodyDecoder::EndBase64() {
 }
 
 void BodyDecoder::Deliver(std::string_view line) {
-  if (charset_ != BodyCharset::ShiftJis) {
+  if (charset_ != BodyCharset::AsIs) {
     std::size_t first = FirstNonAscii(line);
     if (first != std::string_view::npos) {
       std::string_view rest = line.substr(first);

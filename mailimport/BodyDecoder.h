@@ -9,11 +9,10 @@
 // that is not well-formed EUC-JP or UTF-8: each is read as it stands. So a
 // mail program's text export that kept the headers of the mail it decoded
 // reads as it did before. A line of a body whose charset is not named, or
-// is neither Shift-JIS nor EUC-JP, is converted from UTF-8 when it is
-// well-formed UTF-8 and holds a byte of 0x80 or above: a Shift-JIS line
-// never is one when it begins with a character of the rows that all the
-// reader's patterns begin with (lead bytes 0x81 to 0x9F), and a raw
-// ISO-2022-JP line holds no such byte.
+// is none of ISO-2022-JP, Shift-JIS and EUC-JP, is converted from UTF-8 when
+// it is well-formed UTF-8 and holds a byte of 0x80 or above: a Shift-JIS
+// line whose first such byte is a lead byte of 0x81 to 0x9F (as in every
+// line the reader's patterns match) never is.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +24,10 @@
 class MailLineSink;
 
 enum class TransferEncoding { None, QuotedPrintable, Base64 };
-// How a body's lines are taken into CP932: Shift-JIS as they are, EUC-JP
-// converted, and any other (or none named) converted from UTF-8 when they are
-// well-formed UTF-8.
-enum class BodyCharset { Utf8, ShiftJis, EucJp };
+// How a body's lines are taken into CP932: ISO-2022-JP and Shift-JIS as
+// they are, EUC-JP converted, and any other (or none named) converted from
+// UTF-8 when they are well-formed UTF-8.
+enum class BodyCharset { Utf8, AsIs, EucJp };
 
 class BodyDecoder {
  public:
@@ -37,6 +36,12 @@ class BodyDecoder {
 
   // Reads the body's next line, as it stands in the file.
   void ReadLine(std::string_view line);
+
+  // True when every line is handed over as it stands (no transfer encoding,
+  // a charset taken as it is), so that a caller may hand it over itself.
+  bool KeepsLinesAsTheyStand() const {
+    return encoding_ == TransferEncoding::None && charset_ == BodyCharset::AsIs;
+  }
 
   // The end of the body: hands over what is still held. A body not begun,
   // or already ended, holds nothing.

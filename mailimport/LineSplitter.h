@@ -43,7 +43,11 @@ class LineSplitter {
 
  private:
   // The position of the first break byte in text, or npos.
-  std::size_t FindBreak(std::string_view text) const;
+  std::size_t FindBreak(std::string_view text) const {
+    if (lineBreak_ == LineBreak::Cr) return text.find('\r');
+    if (lineBreak_ == LineBreak::Lf) return text.find('\n');
+    return text.find_first_of("\r\n");
+  }
   // Keeps bytes of a line that is not ended yet, up to the limit.
   void Carry(std::string_view bytes);
 

@@ -100,6 +100,23 @@ void MailRecords::Finish() {
   open_ = false;
 }
 
+void MailRecords::Checkpoint() {
+  saved_ = {CurrentDate_, open_, inLedger_, amount_, merchant_, entries_.size()};
+}
+
+void MailRecords::RollBack() {
+  CurrentDate_ = saved_.CurrentDate;
+  open_ = saved_.Open;
+  inLedger_ = saved_.InLedger;
+  amount_ = saved_.Amount;
+  merchant_ = saved_.Merchant;
+  if (entries_.size() == saved_.Entries) return;
+  entries_.resize(saved_.Entries);
+  stamps_.clear();
+  if (entries_.size() > kEntriesLookedThrough)
+    for (const Entry& entry : entries_) stamps_.insert(entry.Date);
+}
+
 void MailRecords::AppendTo(LedgerGrid& ledger) {
   for (const Entry& entry : entries_)
     ledger.WriteGrid(entry.Date, entry.Amount, entry.Merchant, kPaymentCol, kMerchantCol);

@@ -5,6 +5,7 @@
 // a file that cannot be read to its end adds nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,10 +15,13 @@ class LedgerGrid;
 class TStringGrid;
 struct ProgramSettings;
 
-// Takes the lines of text that the mails of a file hold.
+// Takes the lines of text that the mails of a file hold, and can forget the
+// lines since a checkpoint (text read on a guess that turned out wrong).
 class MailLineSink {
  public:
   virtual void ReadLine(std::string_view line) = 0;
+  virtual void Checkpoint() = 0;
+  virtual void RollBack() = 0;
 
  protected:
   ~MailLineSink() = default;
@@ -33,6 +37,11 @@ class MailRecords final : public MailLineSink {
 
   // Reads one line by the rules.
   void ReadLine(std::string_view line) override;
+
+  // Remembers the state of the records now; RollBack returns to it, the
+  // entries and record opened since forgotten.
+  void Checkpoint() override;
+  void RollBack() override;
 
   // The end of the file's text: closes the open record.
   void Finish();
@@ -66,4 +75,14 @@ class MailRecords final : public MailLineSink {
   std::string merchant_;
   std::vector<Entry> entries_;              // the file's new entries so far
   std::unordered_set<std::string> stamps_;  // theirs, once there are many
+
+  // The state at the checkpoint.
+  struct Saved {
+    std::string CurrentDate;
+    bool Open = false;
+    bool InLedger = false;
+    std::string Amount;
+    std::string Merchant;
+    std::size_t Entries = 0;
+  } saved_;
 };

@@ -14,12 +14,20 @@ FOLDER/mail/ receives one file per form of a mail:
   eucjp-8bit.eml                       EUC-JP, 8bit
   alternative-html.eml                 multipart/alternative: ISO-2022-JP text, then HTML
   mixed-attachment.eml                 multipart/mixed: UTF-8 base64 text, then a PDF
+  mixed-alternative.eml                multipart/mixed: multipart/alternative (text, HTML
+                                       of another notice), then a PDF
   forwarded.eml                        a mail with the notice attached (message/rfc822)
   folded-date.eml                      every header folded, the Date within its time
   folded-date-after-name.eml           the Date folded right after "Date:"
   mbox-lf.mbox, mbox-crlf.mbox         three mails in an mbox, LF and CR LF
   sjis-export-crlf.txt, sjis-export-lf.txt
                                        Shift-JIS text as a mail program shows the mail
+  sjis-export-headers-qp.txt, sjis-export-headers-base64.txt
+                                       the same with all the headers of a UTF-8 mail
+                                       (quoted-printable, base64) kept above the text
+  sjis-export-headers-multipart.txt    the same of the multipart ABC mail, then the
+                                       export of the Yamada mail
+  one-after-the-other.eml              the multipart ABC mail, then the Yamada mail
 All hold the "Yamada" notice (4 Jun 2008, 5,800 yen at a Japanese merchant)
 but alternative-html, the folded ones (the "ABC" notice, 12 May 2008, 1,234
 yen at ABC SHOP) and the mboxes (ABC, a bank news mail, then Yamada).
@@ -40,6 +48,7 @@ NOTICE = """山田花子 様
 
 いつもTovan銀行デビットをご利用いただき、ありがとうございます。お客さまのデビットカードのご利用がありましたので、お知らせいたします。
 
+==============================
 ・ご利用日時：{used}
 ・ご利用金額（税込）：{amount}円
 ・ご利用加盟店：{merchant}
@@ -94,11 +103,16 @@ def write(path, data):
         file.write(data)
 
 
-def export_text(message, linesep):
-    """The mail as a mail program shows it and saves it as text."""
-    parsed = email.message_from_bytes(message.as_bytes(), policy=email.policy.default)
-    lines = ["Date: " + str(parsed["Date"]), "From: " + str(parsed["From"]),
-             "To: " + str(parsed["To"]), "Subject: " + str(parsed["Subject"]), ""]
+def export_text(message, linesep, all_headers=False):
+    """The mail as a mail program shows it and saves it as text: a few
+    headers, decoded, or all of them as they stand, and the text of its body."""
+    raw = message.as_bytes()
+    parsed = email.message_from_bytes(raw, policy=email.policy.default)
+    if all_headers:
+        lines = raw.split(b"\r\n\r\n", 1)[0].decode("ascii").split("\r\n") + [""]
+    else:
+        lines = ["Date: " + str(parsed["Date"]), "From: " + str(parsed["From"]),
+                 "To: " + str(parsed["To"]), "Subject: " + str(parsed["Subject"]), ""]
     lines += parsed.get_body(preferencelist=("plain",)).get_content().splitlines()
     return (linesep.join(lines) + linesep).encode("cp932")
 
@@ -121,6 +135,12 @@ def make_mails(folder):
     alternative = notice(ABC)
     alternative.add_alternative(html_of(ABC), subtype="html", charset="iso-2022-jp", cte="7bit")
     write(os.path.join(folder, "alternative-html.eml"), alternative.as_bytes())
+
+    nested = notice(YAMADA)
+    nested.add_alternative(html_of(ABC), subtype="html", charset="iso-2022-jp", cte="7bit")
+    nested.add_attachment(b"%PDF-1.4\n" + bytes(range(256)) * 4, maintype="application",
+                          subtype="pdf", filename="statement.pdf")
+    write(os.path.join(folder, "mixed-alternative.eml"), nested.as_bytes())
 
     mixed = notice(YAMADA, "utf-8", "base64")
     mixed.add_attachment(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n" + bytes(range(256)) * 8,
@@ -156,6 +176,16 @@ def make_mails(folder):
 
     write(os.path.join(folder, "sjis-export-crlf.txt"), export_text(notice(YAMADA), "\r\n"))
     write(os.path.join(folder, "sjis-export-lf.txt"), export_text(notice(YAMADA), "\n"))
+    # Exports that keep the headers of a mail whose body they decoded.
+    write(os.path.join(folder, "sjis-export-headers-qp.txt"),
+          export_text(notice(YAMADA, "utf-8", "quoted-printable"), "\r\n", True))
+    write(os.path.join(folder, "sjis-export-headers-base64.txt"),
+          export_text(notice(YAMADA, "utf-8", "base64"), "\r\n", True))
+    write(os.path.join(folder, "sjis-export-headers-multipart.txt"),
+          export_text(alternative, "\r\n", True) + export_text(notice(YAMADA), "\r\n"))
+    # Two mails written one after the other, the first of them multipart.
+    write(os.path.join(folder, "one-after-the-other.eml"),
+          alternative.as_bytes() + notice(YAMADA).as_bytes())
 
 
 SETTINGS = """[Position]

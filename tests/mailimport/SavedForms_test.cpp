@@ -58,6 +58,7 @@ TEST(SavedForms, EveryFormGivesTheEntriesOfItsMails) {
       {"eucjp-8bit.eml", {yamadaSjis}, false},
       {"alternative-html.eml", {abc}, false},  // the HTML part's merchant was ABC SHOP<br>
       {"mixed-attachment.eml", {yamadaSjis}, false},
+      {"mixed-alternative.eml", {yamadaJis}, false},
       {"forwarded.eml", {yamadaJis}, false},
       {"folded-date.eml", {abc}, false},  // the stamp was 2008/05/12
       {"folded-date-after-name.eml", {abc}, false},
@@ -65,6 +66,11 @@ TEST(SavedForms, EveryFormGivesTheEntriesOfItsMails) {
       {"mbox-crlf.mbox", {abc, yamadaJis}, true},
       {"sjis-export-crlf.txt", {yamadaSjis}, true},
       {"sjis-export-lf.txt", {yamadaSjis}, false},
+      // Text the export decoded, below headers that still name the encoding.
+      {"sjis-export-headers-qp.txt", {yamadaSjis}, true},
+      {"sjis-export-headers-base64.txt", {yamadaSjis}, true},
+      {"sjis-export-headers-multipart.txt", {abc, yamadaSjis}, true},
+      {"one-after-the-other.eml", {abc, yamadaJis}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadSavedMail(c.file), c.expected) << c.file;
