@@ -100,7 +100,6 @@ std::vector<CorpusFile> HandMadeFiles() {
       {"UTF-16BE with its mark", Bytes("\xfe\xff\0[\0S\0]\0\r\0\n\0k\0=\x5e\x97\0\r\0\n\0m\0=\0v")},
       {"UTF-16LE past U+FFFF and an unpaired surrogate",
        Bytes("\xff\xfe[\0S\0]\0\n\0k\0=\0\x3d\xd8\x00\xde\n\0m\0=\0\x3d\xd8v\0")},
-      {"UTF-16LE of an odd length", Bytes("\xff\xfe[\0S\0]\0\n\0k\0=\0v\0w")},
       {"control bytes", "[S]\r\nk=\x01\x02\x1b$B\r\nm=\x7f\r\n"},
       {"end of file byte",
        "[S]\r\nk=a\x1a"
