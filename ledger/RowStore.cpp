@@ -1,0 +1,286 @@
+#include "ledger/RowStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Room left after a row whenever it is stored, so that a cell that grows a
+// little later is written in place: the longest balance, -2,147,483,648,
+// takes 14 bytes more than the empty cell before it.
+constexpr size_t kRowSlack = 14;
+
+// A packed row: for each cell, its length as a base-128 varint, then its bytes.
+// Cells beyond the last stored one are empty.
+
+size_t ReadLength(std::string_view packed, size_t& pos) {
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    auto byte = static_cast<unsigned char>(packed[pos++]);
+    length |= static_cast<size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return length;
+  }
+}
+
+void AppendLength(std::string& packed, size_t length) {
+  while (length >= 0x80) {
+    packed.push_back(static_cast<char>((length & 0x7F) | 0x80));
+    length >>= 7;
+  }
+  packed.push_back(static_cast<char>(length));
+}
+
+size_t LengthBytes(size_t length) {
+  size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+
+char* WriteLength(char* out, size_t length) {
+  for (; length >= 0x80; length >>= 7) *out++ = static_cast<char>((length & 0x7F) | 0x80);
+  *out++ = static_cast<char>(length);
+  return out;
+}
+
+// Finds cell col: its bytes [begin, begin + length) and the offset of its
+// length prefix. False when the row stores fewer cells.
+bool LocateCell(std::string_view packed, size_t col, size_t& prefix, size_t& begin,
+                size_t& length) {
+  size_t pos = 0;
+  for (size_t c = 0; pos < packed.size(); ++c) {
+    prefix = pos;
+    length = ReadLength(packed, pos);
+    if (c == col) {
+      begin = pos;
+      return true;
+    }
+    pos += length;
+  }
+  prefix = pos;
+  return false;
+}
+
+size_t CountCells(std::string_view packed) {
+  size_t cells = 0;
+  for (size_t pos = 0; pos < packed.size(); ++cells) pos += ReadLength(packed, pos);
+  return cells;
+}
+
+// The bytes of the first cols cells.
+size_t TruncatedSize(std::string_view packed, size_t cols) {
+  size_t prefix = 0, begin = 0, length = 0;
+  return LocateCell(packed, cols, prefix, begin, length) ? prefix : packed.size();
+}
+
+// Stable-sorts a run of rows by copies of their keys laid side by side, so
+// that the comparisons read a small text in order rather than rows spread
+// over the store.
+template <typename Ref, typename Key>
+void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
+                     typename std::vector<Ref>::iterator end, Key key,
+                     int (*compare)(std::string_view, std::string_view)) {
+  struct Keyed {
+    uint32_t Index;   // the row's place in the run
+    uint32_t Length;  // of its key
+    size_t Offset;    // of its key in the copies
+  };
+  size_t count = static_cast<size_t>(end - begin);
+  if (count < 2) return;
+  size_t bytes = 0;
+  for (auto it = begin; it != end; ++it) bytes += key(*it).size();
+  std::string copies;
+  copies.reserve(bytes);
+  std::vector<Keyed> keyed(count);
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view text = key(begin[static_cast<std::ptrdiff_t>(i)]);
+    keyed[i] = {static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), copies.size()};
+    copies.append(text);
+  }
+  const char* base = copies.data();
+  std::stable_sort(keyed.begin(), keyed.end(), [base, compare](const Keyed& a, const Keyed& b) {
+    return compare(std::string_view(base + a.Offset, a.Length),
+                   std::string_view(base + b.Offset, b.Length)) < 0;
+  });
+  std::string().swap(copies);
+  std::vector<Ref> sorted(count);
+  for (size_t i = 0; i < count; ++i) sorted[i] = begin[static_cast<std::ptrdiff_t>(keyed[i].Index)];
+  std::copy(sorted.begin(), sorted.end(), begin);
+}
+
+}  // namespace
+
+std::string_view RowStore::Packed(const RowRef& ref) const {
+  if (ref.Size == 0) return {};
+  return std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
+}
+
+std::string_view RowStore::CellOf(const RowRef& ref, size_t col) const {
+  std::string_view packed = Packed(ref);
+  size_t prefix = 0, begin = 0, length = 0;
+  if (!LocateCell(packed, col, prefix, begin, length)) return {};
+  return packed.substr(begin, length);
+}
+
+RowStore::RowRef RowStore::AppendToStore(std::string_view packed) {
+  if (packed.size() > std::numeric_limits<uint32_t>::max() - kRowSlack)
+    throw std::length_error("a grid row is too long");
+  size_t capacity = packed.size() + kRowSlack;
+  if (blocks_.empty() || blocks_.back().size() + capacity > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlockBytes, capacity));
+  }
+  std::string& block = blocks_.back();
+  RowRef ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
+             static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(capacity)};
+  block.resize(block.size() + capacity);
+  std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
+  storeBytes_ += capacity;
+  return ref;
+}
+
+bool RowStore::GrowInPlace(RowRef& ref, size_t size) {
+  if (ref.Capacity == 0) return false;
+  if (size <= ref.Capacity) return true;
+  // The row last stored grows where it is: the readers fill a row cell by cell.
+  if (ref.Block + 1 != blocks_.size()) return false;
+  std::string& block = blocks_.back();
+  size_t capacity = size + kRowSlack;
+  if (ref.Offset + ref.Capacity != block.size() || ref.Offset + capacity > block.capacity() ||
+      capacity > std::numeric_limits<uint32_t>::max())
+    return false;
+  block.resize(ref.Offset + capacity);
+  storeBytes_ += capacity - ref.Capacity;
+  ref.Capacity = static_cast<uint32_t>(capacity);
+  return true;
+}
+
+void RowStore::StoreRow(RowRef& ref, std::string_view packed) {
+  if (GrowInPlace(ref, packed.size())) {
+    std::memcpy(blocks_[ref.Block].data() + ref.Offset, packed.data(), packed.size());
+    ref.Size = static_cast<uint32_t>(packed.size());
+    return;
+  }
+  RowRef moved = AppendToStore(packed);
+  ReleaseRow(ref);
+  ref = moved;
+  CompactIfSparse();
+}
+
+void RowStore::ReleaseRow(RowRef& ref) {
+  freeBytes_ += ref.Capacity;
+  ref = RowRef{};
+}
+
+void RowStore::CompactIfSparse() {
+  if (freeBytes_ <= kBlockBytes || freeBytes_ * 2 <= storeBytes_) return;
+  std::vector<std::string> old;
+  old.swap(blocks_);
+  storeBytes_ = 0;
+  freeBytes_ = 0;
+  for (RowRef& ref : rows_) {
+    if (ref.Capacity == 0) continue;
+    ref = AppendToStore(std::string_view(old[ref.Block].data() + ref.Offset, ref.Size));
+  }
+}
+
+void RowStore::Resize(size_t rows) {
+  for (size_t r = rows; r < rows_.size(); ++r) ReleaseRow(rows_[r]);
+  rows_.resize(rows);
+  CompactIfSparse();
+}
+
+std::string_view RowStore::Cell(size_t row, size_t col) const {
+  return CellOf(rows_[row], col);
+}
+
+void RowStore::RowCells(size_t row, std::vector<std::string_view>& cells) const {
+  std::fill(cells.begin(), cells.end(), std::string_view());
+  std::string_view packed = Packed(rows_[row]);
+  size_t pos = 0;
+  for (size_t c = 0; c < cells.size() && pos < packed.size(); ++c) {
+    size_t length = ReadLength(packed, pos);
+    cells[c] = packed.substr(pos, length);
+    pos += length;
+  }
+}
+
+void RowStore::SetCell(size_t row, size_t col, std::string_view text) {
+  RowRef& ref = rows_[row];
+  std::string_view packed = Packed(ref);
+  size_t prefix = 0, begin = 0, length = 0;
+  if (LocateCell(packed, col, prefix, begin, length)) {
+    if (length == text.size()) {
+      if (length > 0)
+        std::memcpy(blocks_[ref.Block].data() + ref.Offset + begin, text.data(), length);
+      return;
+    }
+    scratch_.assign(packed.substr(0, prefix));
+    AppendLength(scratch_, text.size());
+    scratch_.append(text);
+    scratch_.append(packed.substr(begin + length));
+    StoreRow(ref, scratch_);
+    return;
+  }
+  if (text.empty()) return;
+  size_t stored = CountCells(packed);
+  size_t added = col - stored + LengthBytes(text.size()) + text.size();
+  if (GrowInPlace(ref, ref.Size + added)) {
+    // The readers fill a row cell by cell: the new cell goes after the others.
+    char* out = blocks_[ref.Block].data() + ref.Offset + ref.Size;
+    out = std::fill_n(out, col - stored, '\0');
+    out = WriteLength(out, text.size());
+    std::memcpy(out, text.data(), text.size());
+    ref.Size = static_cast<uint32_t>(ref.Size + added);
+    return;
+  }
+  scratch_.assign(packed);
+  scratch_.append(col - stored, '\0');
+  AppendLength(scratch_, text.size());
+  scratch_.append(text);
+  StoreRow(ref, scratch_);
+}
+
+void RowStore::KeepCells(size_t cols) {
+  for (RowRef& ref : rows_) ref.Size = static_cast<uint32_t>(TruncatedSize(Packed(ref), cols));
+}
+
+void RowStore::EraseRow(size_t row) {
+  ReleaseRow(rows_[row]);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  CompactIfSparse();
+}
+
+bool RowStore::EraseRowsWithEmptyCell(size_t col, size_t first) {
+  if (first >= rows_.size()) return false;
+  size_t kept = first;
+  for (size_t r = first; r < rows_.size(); ++r) {
+    if (CellOf(rows_[r], col).empty()) {
+      ReleaseRow(rows_[r]);
+      continue;
+    }
+    rows_[kept++] = rows_[r];
+  }
+  if (kept == rows_.size()) return false;
+  rows_.resize(kept);
+  CompactIfSparse();
+  return true;
+}
+
+void RowStore::SortRows(size_t first, size_t col,
+                        int (*compare)(std::string_view, std::string_view)) {
+  if (rows_.size() <= first + 1) return;
+  // The references are sorted, each key read from the store, which the sort
+  // does not change; the rows themselves are never copied.
+  auto key = [this, col](const RowRef& ref) { return CellOf(ref, col); };
+  auto less = [&](const RowRef& a, const RowRef& b) { return compare(key(a), key(b)) < 0; };
+  // The rows come as the ledger file's entries, already in order, followed by
+  // the mails' entries: the run in order at the front is merged with the
+  // rest once that is sorted by copies of its keys, which gives the same
+  // order as one stable sort.
+  auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
+  SortByKeyCopies<RowRef>(sortedEnd, rows_.end(), key, compare);
+  std::inplace_merge(begin, sortedEnd, rows_.end(), less);
+}

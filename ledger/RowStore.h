@@ -1,0 +1,81 @@
+// The cells of the grid's rows, packed. Each row's cells lie side by side, a
+// length and the bytes of each, and the packed rows lie side by side in large
+// blocks of memory: a row costs its bytes and a small reference, and
+// reordering or deleting rows moves only the references. A cell never
+// written, or past the last one a row stores, reads as the empty text.
+//
+// The store keeps a little room after every row, so that a cell that grows a
+// little later (the balance written into an entry) is written in place, and
+// the row last stored grows where it lies (the readers fill a row cell by
+// cell). A row that outgrows its room moves to the end of the store; once the
+// bytes no row holds are more than a block and more than half the store, it
+// is rebuilt without them, so the free room never outgrows a block or the
+// bytes the rows hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RowStore {
+ public:
+  // The blocks the store grows by; a longer row gets a block of its own.
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
+
+  size_t RowCount() const { return rows_.size(); }
+  // Growing adds rows without cells; shrinking drops the rows beyond the count.
+  void Resize(size_t rows);
+
+  // The text of a cell; valid until the store is next changed.
+  std::string_view Cell(size_t row, size_t col) const;
+  // The texts of the first cells.size() cells of a row, read in one pass.
+  void RowCells(size_t row, std::vector<std::string_view>& cells) const;
+  void SetCell(size_t row, size_t col, std::string_view text);
+  // Every row keeps its first cols cells; the others read as empty from now on.
+  void KeepCells(size_t cols);
+
+  // Removes one row; the rows below move up by one place.
+  void EraseRow(size_t row);
+  // Removes, in one pass, every row from first on whose cell in col is
+  // empty; false when there was none.
+  bool EraseRowsWithEmptyCell(size_t col, size_t first);
+  // Reorders the rows from first on, whole, so that their texts in col
+  // ascend by compare (negative, zero, positive as with strcmp). Rows whose
+  // texts compare equal keep their order.
+  void SortRows(size_t first, size_t col, int (*compare)(std::string_view, std::string_view));
+
+  // The bytes the blocks take, rows and free room alike.
+  size_t MemoryUsage() const { return storeBytes_; }
+
+ private:
+  // Where a row's packed cells lie: Capacity bytes from Offset in block
+  // Block, of which the first Size are used. A row never written has none.
+  struct RowRef {
+    uint32_t Block = 0;
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+    uint32_t Capacity = 0;
+  };
+
+  std::string_view Packed(const RowRef& ref) const;
+  std::string_view CellOf(const RowRef& ref, size_t col) const;
+  // Makes room for size bytes where the row lies, if it can: within its
+  // capacity, or by growing it at the end of the store.
+  bool GrowInPlace(RowRef& ref, size_t size);
+  // Puts packed as the row's cells: in place when it fits, else at the end of the store.
+  void StoreRow(RowRef& ref, std::string_view packed);
+  // Copies packed to the end of the store, with room to grow.
+  RowRef AppendToStore(std::string_view packed);
+  // Marks a row's bytes as free.
+  void ReleaseRow(RowRef& ref);
+  // Rebuilds the store without its free bytes once they are most of it.
+  void CompactIfSparse();
+
+  std::vector<RowRef> rows_;
+  std::vector<std::string> blocks_;  // the packed rows, each block filled up to its size
+  size_t storeBytes_ = 0;            // bytes in the blocks
+  size_t freeBytes_ = 0;             // bytes in the blocks that no row holds
+  std::string scratch_;              // a row being rebuilt by SetCell
+};
