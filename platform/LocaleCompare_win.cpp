@@ -16,6 +16,10 @@ int LengthOf(std::string_view text) {
 }  // namespace
 
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
+  // The empty text sorts first. The system refuses a text without bytes
+  // (returning 0, which would read as "less" both ways round) when its
+  // pointer is null, as an empty view's may be, so it is never asked.
+  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
   return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), LengthOf(a), b.data(),
                         LengthOf(b)) -
          CSTR_EQUAL;

@@ -80,6 +80,10 @@ TEST(WinEncoding, NativePathsRoundTripThroughCp932) {
 TEST(WinLocaleCompare, SortsWithoutCaseAndTimeStampsInTimeOrder) {
   EXPECT_EQ(CompareTextIgnoreCase("abc", "ABC"), 0);
   EXPECT_LT(CompareTextIgnoreCase("", "a"), 0);
+  // An empty view without bytes behind it, as a cell never written gives.
+  EXPECT_LT(CompareTextIgnoreCase(std::string_view(), "a"), 0);
+  EXPECT_GT(CompareTextIgnoreCase("a", std::string_view()), 0);
+  EXPECT_EQ(CompareTextIgnoreCase(std::string_view(), ""), 0);
   EXPECT_GT(CompareTextIgnoreCase("b", "A"), 0);
   EXPECT_LT(CompareTextIgnoreCase("2008/05/12", "2008/05/12 00:00:00"), 0);
   std::vector<std::string> stamps = {
