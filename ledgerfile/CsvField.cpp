@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ByteText.h"
+
 namespace {
 
 // The rest of a line that survives each field taken off it.
@@ -32,14 +34,6 @@ long CommaPos(std::string_view s) {
 }
 
 }  // namespace
-
-std::string_view TrimBlanksAndControls(std::string_view s) {
-  size_t first = 0;
-  while (first < s.size() && static_cast<unsigned char>(s[first]) <= 0x20) ++first;
-  size_t last = s.size();
-  while (last > first && static_cast<unsigned char>(s[last - 1]) <= 0x20) --last;
-  return s.substr(first, last - first);
-}
 
 std::string_view TakeCsvField(std::string_view line, std::string_view& rest) {
   line = TrimBlanksAndControls(line);

@@ -20,6 +20,3 @@ std::string QuoteCsvField(std::string_view text);
 
 // Replaces every comma by a blank, keeping at most 512 bytes after each.
 std::string CommasToSpaces(std::string_view text);
-
-// The text without the blanks and control bytes (0x00 to 0x20) at its ends.
-std::string_view TrimBlanksAndControls(std::string_view s);

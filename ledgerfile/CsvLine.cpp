@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ledgerfile/CsvField.h"
+#include "platform/ByteText.h"
 
 namespace {
 

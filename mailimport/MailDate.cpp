@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/ByteText.h"
+
 namespace {
 
 // The month names of the header's date, January first; matched byte for byte.
@@ -18,17 +20,6 @@ constexpr size_t kMonthWindow = 19;
 std::string_view Window(std::string_view text, size_t offset, size_t count) {
   if (offset >= text.size()) return {};
   return text.substr(offset, count);
-}
-
-// Blanks and control bytes, as the trim removes them; bytes of 0x80 and up are kept.
-bool IsBlankOrControl(char c) {
-  return static_cast<unsigned char>(c) <= 0x20;
-}
-
-std::string_view TrimBlanksAndControls(std::string_view text) {
-  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The offset of the byte after the first blank, or 0 when there is no blank:

@@ -1,22 +1,17 @@
 // Windows only: conversions between the program's CP932 byte texts and the
 // UTF-16 texts of the wide-character system calls. They always name code page
 // 932, so the program reads and writes the same bytes whatever code page the
-// system is set to.
+// system is set to. Private to the platform layer; the two that the Windows
+// front end needs are in Encoding.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// CP932 to UTF-16 as the system converts a file name: a byte that does not
-// form a character becomes the system's default character.
-std::wstring Cp932ToWide(std::string_view cp932);
+#include "platform/Encoding.h"
 
 // CP932 to UTF-16; false when some byte does not form a CP932 character.
 bool Cp932ToWideStrict(std::string_view cp932, std::wstring& wide);
-
-// CP932 to UTF-16 for showing: each byte that does not form a CP932 character
-// becomes one U+FFFD, and the text after it is decoded on.
-std::wstring Cp932ToWideLossy(std::string_view cp932);
 
 // UTF-16 to CP932: a character without a CP932 form becomes "?".
 std::string WideToCp932(std::wstring_view wide);

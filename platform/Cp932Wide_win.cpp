@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/ByteText.h"
 #include "platform/Cp932Wide.h"
 #include "platform/FileName.h"
 
@@ -34,12 +35,6 @@ bool FromWide(UINT codePage, DWORD flags, std::wstring_view wide, std::string& b
   bytes.resize(static_cast<std::size_t>(n));
   return WideCharToMultiByte(codePage, flags, wide.data(), size, bytes.data(), n, nullptr,
                              usedDefault) == n;
-}
-
-bool IsAscii(std::string_view text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
 }
 
 }  // namespace

@@ -9,15 +9,10 @@
 #include <system_error>
 
 #include "platform/InOutError.h"
-#include "platform/NativePath.h"
+#include "platform/System.h"
 #include "platform/TextFile.h"
-#include "settings/Settings.h"
 
 namespace {
-
-// The longest path the lookup can return, as the 260-byte buffer of the
-// Windows shell call holds it.
-constexpr std::size_t kMaxDocumentsDirBytes = 259;
 
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -100,7 +95,7 @@ std::optional<std::string> XdgDocumentsDir(const std::optional<std::string>& hom
   return found;
 }
 
-std::optional<std::string> NativeDocumentsDir() {
+std::optional<std::string> UntrimmedDocumentsDir() {
   std::optional<std::string> home = Environment("HOME");
   if (std::optional<std::string> xdg = XdgDocumentsDir(home)) return xdg;
   if (!home) return std::nullopt;
@@ -112,11 +107,14 @@ std::optional<std::string> NativeDocumentsDir() {
 
 }  // namespace
 
-std::string GetDocumentsDir() {
-  std::optional<std::string> native = NativeDocumentsDir();
-  if (!native) return "Error!";
-  while (native->size() > 1 && native->back() == '/') native->pop_back();
-  std::string bytes = FromNativePath(*native);
-  if (bytes.size() > kMaxDocumentsDirBytes) return "Error!";
-  return bytes;
+namespace os {
+
+std::optional<NativeString> DocumentsFolder() {
+  std::optional<std::string> folder = UntrimmedDocumentsDir();
+  if (folder) {
+    while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  }
+  return folder;
 }
+
+}  // namespace os

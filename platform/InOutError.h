@@ -20,7 +20,11 @@ class EInOutError : public std::runtime_error {
 // The run time's message for an error code: "File not found", "I/O error 32", ...
 std::string InOutErrorMessage(int errorCode);
 
-// The code of a device error (the system's "I/O device error").
+// The codes the program raises itself: a folder or read-only file in the way,
+// a disk that takes no more bytes, and a device error (the system's "I/O
+// device error").
+inline constexpr int kAccessDeniedCode = 5;
+inline constexpr int kDiskFullCode = 101;
 inline constexpr int kDeviceErrorCode = 1117;
 
 // The run time's code for a failed system call on a path: errno translated to

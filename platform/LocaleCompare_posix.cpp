@@ -1,15 +1,14 @@
-#include "platform/LocaleCompare.h"
-
+// The locale comparison where the system offers none that matches the
+// Windows one: ASCII letters without case, every other byte by its value.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "platform/ByteText.h"
+#include "platform/LocaleCompare.h"
 
-unsigned char Fold(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
+namespace {
 
 // The offset of the first byte in which a and b differ, found a word at a
 // time; n when the first n bytes are equal. Bytes that are equal are equal
@@ -34,8 +33,8 @@ size_t FirstDifference(const char* a, const char* b, size_t n) {
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = FirstDifference(a.data(), b.data(), n); i < n; ++i) {
-    unsigned char x = Fold(static_cast<unsigned char>(a[i]));
-    unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+    unsigned char x = FoldAscii(static_cast<unsigned char>(a[i]));
+    unsigned char y = FoldAscii(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

@@ -1,12 +1,9 @@
 #include "platform/ProgramPath.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 std::string GetProgramPath() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : FromNativePath(self);
+  std::optional<os::NativeString> program = os::ProgramFile();
+  return program ? FromNativePath(*program) : std::string();
 }

@@ -5,6 +5,7 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/StringGrid.h"
+#include "platform/DocumentsDir.h"
 #include "platform/FileName.h"
 #include "platform/ProfileFile.h"
 

@@ -32,6 +32,3 @@ struct ProgramSettings {
 // extension ".ini"), writes the anchor row's date and balance into the grid
 // and sets every value above. A missing file, section or key gives the default.
 void ReadSettings(std::string_view programPath, ProgramSettings& settings, TStringGrid& grid);
-
-// The user's documents folder, or "Error!" when it cannot be found.
-std::string GetDocumentsDir();

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/win32/WindowProc.h"
-#include "platform/Cp932Wide.h"
+#include "platform/Encoding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "app/win32/FormMetrics.h"
 #include "app/win32/WindowProc.h"
-#include "platform/Cp932Wide.h"
+#include "platform/Encoding.h"
 
 namespace {
 

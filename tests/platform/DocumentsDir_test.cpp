@@ -1,3 +1,5 @@
+#include "platform/DocumentsDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "platform/NativePath.h"
-#include "settings/Settings.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/settings/ScopedEnvironment.h"
 

@@ -55,6 +55,23 @@ TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
       << "each file whole, in the same order (first code units as bytes)";
 }
 
+// Names that share a long start and differ in a character past U+FFFF, or
+// past the first few characters after that start.
+TEST(WinDirectorySearch, ReadsNamesInCharacterOrderWhereverTheyDiffer) {
+  TempFolder folder;
+  const std::wstring names[] = {L"mail-2008-\U0001F600.txt", L"mail-2008-\uFF71.txt",
+                                L"mail-2008-abcdefgh2.txt",  L"mail-2008-abcdefgh10.txt",
+                                L"mail-2008-abcdefgh.txt",   L"mail-2008-abcdefg.txt"};
+  for (const std::wstring& name : names) WriteNativeFile(folder.Path() / name, "x");
+  std::vector<std::wstring> listed;
+  for (const FoundFile& f : FindPlainFiles(folder.Bytes(), ".txt"))
+    listed.push_back(f.NativePath.filename().native());
+  EXPECT_EQ(listed,
+            (std::vector<std::wstring>{L"mail-2008-abcdefg.txt", L"mail-2008-abcdefgh.txt",
+                                       L"mail-2008-abcdefgh10.txt", L"mail-2008-abcdefgh2.txt",
+                                       L"mail-2008-\uFF71.txt", L"mail-2008-\U0001F600.txt"}));
+}
+
 TEST(WinDirectorySearch, ANameWithoutACp932FormIsStillReadByItsNativePath) {
   TempFolder folder;
   WriteNativeFile(folder.Path() / L"caf\u00e9 \U0001F600.txt", "mail");

@@ -2,19 +2,29 @@
 // documents folder on Windows. win_platform_test runs under a Japanese and
 // under a Western system code page; these results must not change with it.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/Cp932Wide.h"
+#include "platform/DocumentsDir.h"
 #include "platform/Encoding.h"
 #include "platform/FileName.h"
 #include "platform/LocaleCompare.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramPath.h"
-#include "settings/Settings.h"
 
 namespace {
+
+// UTF-16 to UTF-8 as the system converts it.
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  int size = static_cast<int>(wide.size());
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
 
 TEST(WinEncoding, DecodesCp932AndMarksEachBadByte) {
   struct Case {
@@ -36,11 +46,11 @@ TEST(WinEncoding, DecodesCp932AndMarksEachBadByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.cp932));
     EXPECT_EQ(Cp932ToWideLossy(c.cp932), c.lossy);
-    EXPECT_EQ(Cp932ToUtf8Lossy(c.cp932), WideToUtf8(c.lossy));
+    EXPECT_EQ(Cp932ToUtf8Lossy(c.cp932), Utf8(c.lossy));
     std::string utf8;
     EXPECT_EQ(Cp932ToUtf8(c.cp932, utf8), c.whole);
     if (c.whole) {
-      EXPECT_EQ(utf8, WideToUtf8(c.lossy));
+      EXPECT_EQ(utf8, Utf8(c.lossy));
     }
   }
 }

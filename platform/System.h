@@ -1,0 +1,139 @@
+// The per-system primitives that the portable half of the platform layer is
+// written over: open, read, write, flush and replace a file, list a folder,
+// convert between byte texts and the system's names, the process's own
+// facts. Each system implements them in System_posix.cpp or System_win.cpp
+// (the CP932 tables in Encoding_*.cpp, the documents folder in
+// DocumentsDir_*.cpp); everything the two systems share is written once,
+// over these, in the portable files. Private to the platform layer.
+//
+// A primitive that fails raises EInOutError with the code the program's
+// users know (see InOutError.h), unless it says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/UniqueHandle.h"
+
+namespace os {
+
+// A path or a name as the system's calls take it: UTF-8 bytes on Linux,
+// UTF-16 units on Windows.
+using NativeString = std::filesystem::path::string_type;
+using NativeChar = NativeString::value_type;
+using NativeStringView = std::basic_string_view<NativeChar>;
+
+#ifdef _WIN32
+using NativeHandle = void*;  // a HANDLE
+#else
+using NativeHandle = int;  // a file descriptor
+#endif
+
+struct FileTraits {
+  using Native = NativeHandle;
+  static Native Invalid();
+  static bool Close(Native handle);
+};
+// An open file, closed on every way out.
+using File = UniqueHandle<FileTraits>;
+
+// Raises EInOutError for the call on path that has just failed; the path
+// tells a missing folder from a missing file where the system does not.
+[[noreturn]] void RaiseLastError(const NativeString& path);
+
+// Opens an existing file for reading; others may read it but not write it
+// where the system can refuse that.
+File OpenForReading(const NativeString& path);
+
+// What an open file is, as the system knows it.
+struct FileFacts {
+  bool Folder = false;  // a folder, which no file routine reads
+  bool Plain = false;   // a plain file, whose size is known
+  uint64_t Size = 0;    // of a plain file
+};
+FileFacts FactsOf(const File& file, const NativeString& path);
+
+// Reads up to size bytes; 0 at the end of the file.
+size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path);
+// Writes up to size bytes and returns how many; 0 when the disk took none.
+size_t WriteSome(const File& file, const char* bytes, size_t size, const NativeString& path);
+
+enum class Creation {
+  Afresh,      // a new file, or an existing one emptied
+  New,         // a new file only; an existing name gives a File that is not open
+  NewPrivate,  // as New, and readable by its owner only until it is given a mode
+};
+// Opens a file for writing; others may read it.
+File CreateForWriting(const NativeString& path, Creation creation);
+
+// Flushes the file's bytes to the disk.
+void Flush(const File& file, const NativeString& path);
+// Asks the disk to start on bytes just written, without waiting; a failure
+// shows at the flush. Nothing where the system has no such call.
+void StartWriteBack(const File& file, uint64_t offset, size_t size);
+
+// A file about to be replaced: whether it exists, may be replaced, and what
+// of it the new file takes over.
+struct Existing {
+  bool Exists = false;
+  bool Folder = false;
+  bool ReadOnly = false;
+  uint32_t Keep = 0;  // the permission bits on Linux, the attributes on Windows
+};
+// Nothing exists at a path whose file is missing; any other failure raises.
+Existing Inspect(const NativeString& path);
+// Gives an open file what the file it replaces keeps (nothing when none exists).
+void CarryOver(const File& file, const NativeString& path, const Existing& existing);
+// Renames from over to, replacing to whole in one step.
+void MoveOver(const NativeString& from, const NativeString& to);
+// Makes a rename in the folder durable, where the system needs that; failures are ignored.
+void FlushFolder(const NativeString& folder);
+// Removes a file; failures are ignored.
+void RemoveFile(const NativeString& path);
+// True when a plain file (not a folder) exists at the path.
+bool IsPlainFileAt(const NativeString& path);
+
+// The unit that begins a temporary file's name: "." hides it on Linux, "~"
+// marks it as temporary on Windows.
+extern const NativeChar kTemporaryPrefix;
+// True for a unit that ends a folder's part of a path.
+bool IsSeparator(NativeChar unit);
+inline constexpr NativeChar kSeparator = std::filesystem::path::preferred_separator;
+
+// One entry of a folder as the listing met it.
+struct FolderEntry;
+// Hands every name of the folder (given with its trailing separator) to
+// visit, except the hidden ones (names beginning with "." on Linux; the
+// hidden and system attributes on Windows). A folder that cannot be listed
+// lists nothing; one that fails part way lists what came before.
+void ListFolder(const NativeString& folder,
+                const std::function<void(NativeStringView name, const FolderEntry& entry)>& visit);
+// True for a plain file; a link counts as what it points to. May ask the
+// system, so the listing's callers ask it last.
+bool IsPlainFile(const NativeString& folder, NativeStringView name, const FolderEntry& entry);
+
+// A byte text (CP932) as the system's name for it, and back. On Linux bytes
+// that do not convert are kept as they are, and NativeText makes each "\" a
+// "/"; on Windows the system's default character stands in for them.
+NativeString NativeText(std::string_view bytes);
+std::string ByteText(NativeStringView native);
+
+// The CP932 tables of the system. The portable half takes ASCII texts
+// without asking them.
+bool DecodeCp932(std::string_view cp932, std::string& utf8);  // false on a bad byte
+std::string DecodeCp932Lossy(std::string_view cp932);         // each bad byte U+FFFD
+bool EncodeCp932(std::string_view utf8, std::string& cp932);  // false without a CP932 form
+
+unsigned long ProcessId();
+// The program file's own path; nothing when the system does not tell.
+std::optional<NativeString> ProgramFile();
+// The user's documents folder, without a trailing separator (a root keeps
+// its own); nothing when the system names none.
+std::optional<NativeString> DocumentsFolder();
+
+}  // namespace os
