@@ -86,7 +86,8 @@ void CheckLineRoundTrip(FuzzInput& in) {
   std::vector<std::string> cells(1 + in.Below(7));
   for (std::string& cell : cells) cell = in.Text();
   std::vector<std::string_view> views(cells.begin(), cells.end());
-  std::string line = MakeCsvLine(views);
+  std::string line;
+  AppendCsvLine(line, views);
 
   // The line must survive the file: no CR (a line break) and no 0x1A (the end).
   FUZZ_CHECK(line.find_first_of("\r\x1a") == std::string::npos);
@@ -96,7 +97,8 @@ void CheckLineRoundTrip(FuzzInput& in) {
 
   bool plainCells = true;
   for (std::string_view cell : views) plainCells = plainCells && PlainCell(cell);
-  std::string plain = PlainCsvLine(views);
+  std::string plain;
+  for (std::string_view cell : views) plain += QuoteCsvField(cell) + ",";
   if (plainCells && plain.size() <= kRestBytes) FUZZ_CHECK(line == plain);
 }
 

@@ -60,16 +60,22 @@ std::string NextCsvField(std::string& line) {
 }
 
 std::string QuoteCsvField(std::string_view text) {
-  if (text.find(',') == std::string_view::npos) return std::string(text);
-  if (text.find('"') == std::string_view::npos) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.push_back('"');
-    quoted.append(text);
-    quoted.push_back('"');
-    return quoted;
+  std::string quoted;
+  AppendQuotedCsvField(quoted, text, text.find(',') != std::string_view::npos,
+                       text.find('"') != std::string_view::npos);
+  return quoted;
+}
+
+void AppendQuotedCsvField(std::string& out, std::string_view text, bool hasComma, bool hasQuote) {
+  if (!hasComma) {
+    out.append(text);
+  } else if (!hasQuote) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+  } else {
+    out.append(CommasToSpaces(text));
   }
-  return CommasToSpaces(text);
 }
 
 std::string CommasToSpaces(std::string_view text) {

@@ -18,5 +18,9 @@ std::string_view TakeCsvField(std::string_view line, std::string_view& rest);
 // quotes, or, when it also holds a double quote, has its commas made blanks.
 std::string QuoteCsvField(std::string_view text);
 
+// QuoteCsvField (text) appended to out, for a text whose commas and double
+// quotes have been looked for already.
+void AppendQuotedCsvField(std::string& out, std::string_view text, bool hasComma, bool hasQuote);
+
 // Replaces every comma by a blank, keeping at most 512 bytes after each.
 std::string CommasToSpaces(std::string_view text);

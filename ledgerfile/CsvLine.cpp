@@ -1,8 +1,8 @@
 #include "ledgerfile/CsvLine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "ledgerfile/CsvField.h"
@@ -14,42 +14,23 @@ namespace {
 constexpr std::string_view kEscapedMarker = "\"\"";
 constexpr char kEscape = '%';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-// The bytes of a cell that the plain form treats specially.
-struct SpecialBytes {
-  bool Comma = false;
-  bool Quote = false;
-  bool LineEnd = false;  // CR or 0x1A
-};
+// The bytes of a cell that the plain form treats specially, by class.
+enum : uint8_t { kComma = 1, kQuote = 2, kLineEnd = 4 /* CR or 0x1A */ };
 
-// Nonzero when some byte of word is c (a word at a time, without a branch per byte).
-uint64_t HasByte(uint64_t word, unsigned char c) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  uint64_t y = word ^ (kOnes * c);
-  return (y - kOnes) & ~y & kHighs;
-}
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  classes[','] = kComma;
+  classes['"'] = kQuote;
+  classes['\r'] = kLineEnd;
+  classes[0x1A] = kLineEnd;
+  return classes;
+}();
 
-SpecialBytes SpecialBytesOf(std::string_view cell) {
-  uint64_t comma = 0, quote = 0, lineEnd = 0;
-  auto look = [&](uint64_t word) {
-    comma |= HasByte(word, ',');
-    quote |= HasByte(word, '"');
-    lineEnd |= HasByte(word, '\r') | HasByte(word, 0x1A);
-  };
-  size_t i = 0;
-  for (; i + sizeof(uint64_t) <= cell.size(); i += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, cell.data() + i, sizeof word);
-    look(word);
-  }
-  // The last bytes gathered in a register, the rest of the word NUL bytes
-  // (which are none of these): a partial copy into memory would stall the
-  // load that follows it.
-  uint64_t tail = 0;
-  for (size_t shift = 0; i < cell.size(); ++i, shift += 8)
-    tail |= static_cast<uint64_t>(static_cast<unsigned char>(cell[i])) << shift;
-  look(tail);
-  return {comma != 0, quote != 0, lineEnd != 0};
+// The classes of the special bytes a cell holds.
+uint8_t SpecialBytesOf(std::string_view cell) {
+  uint8_t classes = 0;
+  for (char b : cell) classes |= kByteClasses[static_cast<unsigned char>(b)];
+  return classes;
 }
 
 // The rest of a line is cut to 255 bytes after every field; a line no longer
@@ -141,26 +122,6 @@ bool PlainLineCarries(std::string_view plain, std::span<const std::string_view> 
   return true;
 }
 
-// QuoteCsvField (cell) appended to out.
-void AppendQuotedField(std::string& out, std::string_view cell) {
-  if (cell.find(',') == std::string_view::npos) {
-    out.append(cell);
-  } else if (cell.find('"') == std::string_view::npos) {
-    out.push_back('"');
-    out.append(cell);
-    out.push_back('"');
-  } else {
-    out.append(CommasToSpaces(cell));
-  }
-}
-
-void AppendPlainCsvLine(std::string& out, std::span<const std::string_view> cells) {
-  for (std::string_view cell : cells) {
-    AppendQuotedField(out, cell);
-    out.push_back(',');
-  }
-}
-
 void AppendEscapedCsvLine(std::string& out, std::span<const std::string_view> cells) {
   out.append(kEscapedMarker);
   for (std::string_view cell : cells) {
@@ -169,19 +130,14 @@ void AppendEscapedCsvLine(std::string& out, std::span<const std::string_view> ce
   }
 }
 
+// The first five fields of a line read by the plain rules (NextCsvField).
+CsvFields SplitPlainCsvLine(std::string_view line) {
+  CsvFields fields;
+  for (std::string& field : fields) field = TakeCsvField(line, line);
+  return fields;
+}
+
 }  // namespace
-
-std::string PlainCsvLine(std::span<const std::string_view> cells) {
-  std::string line;
-  AppendPlainCsvLine(line, cells);
-  return line;
-}
-
-std::string EscapedCsvLine(std::span<const std::string_view> cells) {
-  std::string line;
-  AppendEscapedCsvLine(line, cells);
-  return line;
-}
 
 void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
   size_t start = out.size();
@@ -193,39 +149,17 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
   bool readsBack = true;
   for (size_t i = 0; i < cells.size(); ++i) {
     std::string_view cell = cells[i];
-    SpecialBytes holds = SpecialBytesOf(cell);
-    bool comma = holds.Comma;
-    bool quote = holds.Quote;
-    if (quote || holds.LineEnd) readsBack = false;
+    uint8_t holds = SpecialBytesOf(cell);
+    if (holds & (kQuote | kLineEnd)) readsBack = false;
     if (i < kCsvFieldsRead && !cell.empty() && static_cast<unsigned char>(cell[0]) <= 0x20)
       readsBack = false;
-    if (!comma) {
-      out.append(cell);
-    } else if (!quote) {
-      out.push_back('"');
-      out.append(cell);
-      out.push_back('"');
-    } else {
-      out.append(CommasToSpaces(cell));
-    }
+    AppendQuotedCsvField(out, cell, (holds & kComma) != 0, (holds & kQuote) != 0);
     out.push_back(',');
   }
   if (out.size() - start > kPlainLineBytesReadWhole) readsBack = false;
   if (readsBack || PlainLineCarries(std::string_view(out).substr(start), cells)) return;
   out.resize(start);
   AppendEscapedCsvLine(out, cells);
-}
-
-std::string MakeCsvLine(std::span<const std::string_view> cells) {
-  std::string line;
-  AppendCsvLine(line, cells);
-  return line;
-}
-
-CsvFields SplitPlainCsvLine(std::string_view line) {
-  CsvFields fields;
-  for (std::string& field : fields) field = TakeCsvField(line, line);
-  return fields;
 }
 
 CsvFields SplitCsvLine(std::string_view line) {

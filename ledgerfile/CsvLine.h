@@ -23,22 +23,9 @@
 inline constexpr int kCsvFieldsRead = 5;
 using CsvFields = std::array<std::string, kCsvFieldsRead>;
 
-// The line (without its CR LF) for one row's cells, in the plain form when
-// that carries them whole, else in the escaped form.
-std::string MakeCsvLine(std::span<const std::string_view> cells);
-
-// MakeCsvLine appended to out, without a text of its own for the line.
+// The line (without its CR LF) for one row's cells, appended to out: in the
+// plain form when that carries the cells whole, else in the escaped form.
 void AppendCsvLine(std::string& out, std::span<const std::string_view> cells);
 
 // The first five fields of a line in either form; missing fields are empty.
 CsvFields SplitCsvLine(std::string_view line);
-
-// The plain form: every cell through QuoteCsvField, each followed by a comma.
-std::string PlainCsvLine(std::span<const std::string_view> cells);
-
-// The escaped form: two double quotes, then every cell escaped and followed
-// by a comma.
-std::string EscapedCsvLine(std::span<const std::string_view> cells);
-
-// The first five fields of a line read by the plain rules (NextCsvField).
-CsvFields SplitPlainCsvLine(std::string_view line);

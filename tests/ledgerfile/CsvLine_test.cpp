@@ -15,12 +15,17 @@ using Cells = std::vector<std::string>;
 
 std::string Line(const Cells& cells) {
   std::vector<std::string_view> views(cells.begin(), cells.end());
-  return MakeCsvLine(views);
+  std::string line;
+  AppendCsvLine(line, views);
+  return line;
 }
 
+// The plain form as the ledger file has always held it: each cell through
+// QuoteCsvField, then a comma.
 std::string Plain(const Cells& cells) {
-  std::vector<std::string_view> views(cells.begin(), cells.end());
-  return PlainCsvLine(views);
+  std::string line;
+  for (const std::string& cell : cells) line += QuoteCsvField(cell) + ",";
+  return line;
 }
 
 CsvFields Fields(const Cells& cells) {
