@@ -14,13 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/Unit1.h"
 #include "app/qt/GridWidget.h"
 #include "bench/BenchData.h"
 #include "platform/NativePath.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -29,24 +29,16 @@ namespace {
 class ShownGrid {
  public:
   explicit ShownGrid(int64_t rows) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunvel-grid-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    folder_ = pattern;
     BenchShape shape;
     shape.LedgerEntries = rows - 2;
-    WriteBenchFolder(folder_, BenchData(shape));
-    form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_)));
+    WriteBenchFolder(folder_.Path(), BenchData(shape));
+    form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_.Path())));
     form_->FormShow();
     widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const GridPress&) {});
     widget_->resize(kFormWidth, kFormHeight);
     widget_->GridChanged();
   }
-  ~ShownGrid() {
-    widget_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  ~ShownGrid() { widget_.reset(); }
   ShownGrid(const ShownGrid&) = delete;
   ShownGrid& operator=(const ShownGrid&) = delete;
 
@@ -57,7 +49,7 @@ class ShownGrid {
   void Paint() { widget_->render(&image_); }
 
  private:
-  std::filesystem::path folder_;
+  TempFolder folder_;  // under TMPDIR
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<GridWidget> widget_;
   QImage image_{kFormWidth, kFormHeight, QImage::Format_ARGB32_Premultiplied};

@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
 #include "settings/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -44,25 +44,10 @@ struct DataFolder {
 // The data folders of one run, made on first use under one temporary folder.
 class DataFolders {
  public:
-  DataFolders() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dunvel-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    root_ = pattern;
-  }
-  ~DataFolders() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  DataFolders(const DataFolders&) = delete;
-  DataFolders& operator=(const DataFolders&) = delete;
-
   // n mail files and an n-entry ledger file.
   const DataFolder& Mails(int64_t n) { return Get(n, n, "mails-"); }
   // No mail; a ledger file that fills exactly rows grid rows.
   const DataFolder& LedgerOnly(int64_t rows) { return Get(0, rows - 2, "ledger-"); }
-
-  const std::filesystem::path& Root() const { return root_; }
 
  private:
   const DataFolder& Get(int64_t mailFiles, int64_t entries, const std::string& kind) {
@@ -73,12 +58,12 @@ class DataFolders {
     shape.MailFiles = mailFiles;
     shape.LedgerEntries = entries;
     BenchData data(shape);
-    DataFolder folder{root_ / key, data.Counts(), data.LedgerFileBytes()};
+    DataFolder folder{root_.Path() / key, data.Counts(), data.LedgerFileBytes()};
     WriteBenchFolder(folder.Path, data);
     return folders_.emplace(key, std::move(folder)).first->second;
   }
 
-  std::filesystem::path root_;
+  TempFolder root_;  // under TMPDIR
   std::map<std::string, DataFolder> folders_;
 };
 

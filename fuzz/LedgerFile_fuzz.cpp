@@ -4,13 +4,10 @@
 // survives a save and a second read unchanged: a save never loses what the
 // start-up took over. Any grid, written and read back, gives its entries and
 // the anchor row's check mark.
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
@@ -19,6 +16,7 @@
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
 #include "settings/Settings.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -35,24 +33,13 @@ const Row kHeaderRow = {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa
 // One folder for the whole run, removed when the process ends normally.
 class LedgerFolder {
  public:
-  LedgerFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dunvel-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) PropertyBroken(__FILE__, __LINE__, "mkdtemp");
-    path_ = pattern;
-    settings_.CsvDir = FromNativePath(path_);
-  }
-  ~LedgerFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  LedgerFolder(const LedgerFolder&) = delete;
-  LedgerFolder& operator=(const LedgerFolder&) = delete;
+  LedgerFolder() { settings_.CsvDir = folder_.Bytes(); }
 
   const ProgramSettings& Settings() const { return settings_; }
   std::string LedgerPath() const { return settings_.CsvDir + "\\" + std::string(kLedgerFileName); }
 
  private:
-  std::filesystem::path path_;
+  TempFolder folder_;
   ProgramSettings settings_;
 };
 

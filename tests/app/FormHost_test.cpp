@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/TextFile.h"
-#include "tests/platform/TempFolder.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -9,42 +9,10 @@
 
 #include "platform/InOutError.h"
 #include "platform/TextFile.h"
-#include "tests/platform/TempFolder.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/ProgramFolder.h"
 
 namespace {
-
-// A program folder with Dunvel.ini beside the program, a mail folder and a
-// ledger folder, and HOME pointing into it so nothing outside is touched.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::filesystem::create_directories(root_.Path() / "mail");
-    std::filesystem::create_directories(root_.Path() / "ledger");
-    std::filesystem::create_directories(root_.Path() / "home");
-    ::setenv("HOME", (root_.Path() / "home").c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
-
-  std::string ProgramPath() const { return root_.Bytes() + "\\Dunvel"; }
-  std::string LedgerPath() const { return root_.Bytes() + "\\ledger\\Dunvel.csv"; }
-  std::filesystem::path MailFolder() const { return root_.Path() / "mail"; }
-
-  // Writes the settings file; extra lines go to the end.
-  void WriteSettings(const std::string& extra = "") const {
-    std::ofstream(root_.Path() / "Dunvel.ini", std::ios::binary)
-        << "[FileSearch]\r\nTovanMailPath=" << root_.Bytes() << "\\mail\r\n"
-        << "[SaveDir]\r\nCsvSaveDir=" << root_.Bytes() << "\\ledger\r\n"
-        << extra;
-  }
-
-  void WriteMail(const std::string& name, const std::string& bytes) const {
-    std::ofstream(MailFolder() / name, std::ios::binary) << bytes;
-  }
-
- private:
-  TempFolder root_;
-};
 
 // A Shift-JIS notification mail: "Date: " line, amount line and merchant line.
 std::string Mail(const std::string& date, const std::string& amount, const std::string& merchant) {

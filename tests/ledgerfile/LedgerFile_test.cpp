@@ -18,8 +18,8 @@
 #include "platform/TextFile.h"
 #include "settings/Settings.h"
 #include "tests/ledgerfile/RandomCells.h"
-#include "tests/platform/TempFolder.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -23,35 +24,23 @@ using Entries = std::vector<Entry>;
 // A fresh mail folder, removed with its content when the test ends.
 class MailFolder {
  public:
-  MailFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dunvel-mail-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~MailFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  MailFolder(const MailFolder&) = delete;
-  MailFolder& operator=(const MailFolder&) = delete;
-
-  const fs::path& Path() const { return path_; }
+  const fs::path& Path() const { return folder_.Path(); }
 
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(Path() / name, std::ios::binary) << bytes;
   }
 
   // The settings of a mail folder given as TovanMailPath: the byte text with
   // its "\" appended.
   ProgramSettings Settings(const std::string& extension = ".txt") const {
     ProgramSettings settings = TestSettings();
-    settings.MailDir = FromNativePath(path_) + "\\";
+    settings.MailDir = folder_.Bytes() + "\\";
     settings.MailExt = extension;
     return settings;
   }
 
  private:
-  fs::path path_;
+  TempFolder folder_;
 };
 
 std::string Mail(const std::string& date, const std::string& amount, const std::string& merchant,

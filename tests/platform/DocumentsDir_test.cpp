@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/NativePath.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/settings/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

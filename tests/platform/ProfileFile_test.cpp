@@ -13,7 +13,7 @@
 
 #include "platform/Charsets.h"
 #include "platform/Encoding.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

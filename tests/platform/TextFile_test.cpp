@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/InOutError.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

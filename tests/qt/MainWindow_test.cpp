@@ -14,11 +14,12 @@
 
 #include "app/qt/Application.h"
 #include "app/qt/GridWidget.h"
+#include "platform/NativePath.h"
 #include "platform/TextFile.h"
 #include "tests/qt/GridOnScreen.h"
-#include "tests/qt/ProgramFolder.h"
 #include "tests/qt/QtTestApplication.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/ProgramFolder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/Unit1.h"
 #include "platform/InOutError.h"
-#include "tests/reliability/ProgramFolder.h"
+#include "tests/reliability/World.h"
 #include "tests/support/FaultInjection.h"
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 // The mails: b.txt and c.txt were taken over at an earlier start and are in
 // the ledger file; a.txt is new.
 void WriteWorld(const ProgramFolder& folder) {
-  folder.WriteSettings();
+  WriteWorldSettings(folder);
   folder.WriteMail("b.txt", SjisMail("Sat, 10 May 2008 09:30:00 +0900", "2,500", "ABC SHOP"));
   folder.WriteMail("c.txt", JisMail("Sun, 11 May 2008 18:05:41 +0900", "300", "TOVAN MART"));
   TForm1 earlier(folder.ProgramPath());

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "tests/reliability/ProgramFolder.h"
+#include "tests/reliability/World.h"
 
 namespace {
 
@@ -249,13 +249,13 @@ void WriteHostileLedger(HostileWorld& w, const ProgramFolder& folder, Entries& e
   expected["2008/04/04 13:00:00"] = {"1,500", "Corner shop"};
   ledger += std::string(300, '\0') + "\r\n" + ForeignMail("x", true) + ForeignMail("y", false);
   ledger += "short,,1,,x,\r\n\r\n\r\n" + w.GarbageLines(40);
-  ProgramFolder::WriteFile(folder.LedgerFile(), ledger);
+  ProgramFolder::WriteFile(folder.NativeLedgerPath(), ledger);
 }
 
 // The settings file with garbage, NUL bytes and a huge line between its keys.
 void WriteHostileSettings(HostileWorld& w, const ProgramFolder& folder) {
-  folder.WriteSettings(std::string("\0\0junk=\0\r\n", 10) + std::string(1 << 20, '[') + "\r\n" +
-                       "[Position]\r\n" + w.Garbage(2000));
+  WriteWorldSettings(folder, std::string("\0\0junk=\0\r\n", 10) + std::string(1 << 20, '[') +
+                                 "\r\n" + "[Position]\r\n" + w.Garbage(2000));
 }
 
 Entries EntriesOf(const TStringGrid& grid) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Unit1.h"
-#include "tests/reliability/ProgramFolder.h"
+#include "tests/reliability/World.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ bool Expect(bool holds, const char* what) {
 
 bool RunOnce() {
   ProgramFolder folder;
-  folder.WriteSettings("[Position]\r\nNumberOfRow=2\r\n");
+  WriteWorldSettings(folder, "[Position]\r\nNumberOfRow=2\r\n");
   folder.WriteMail("a.txt", SjisMail("Mon, 12 May 2008 15:40:18 +0900", "1,234", "ABC SHOP") +
                                 SjisMail("Tue, 13 May 2008 08:15:00 +0900", "560", "Shop, B"));
   folder.WriteMail("b.txt", JisMail("Wed, 14 May 2008 19:02:47 +0900", "9,999", "TOVAN MART"));
-  ProgramFolder::WriteFile(folder.LedgerFile(),
+  ProgramFolder::WriteFile(folder.NativeLedgerPath(),
                            "2008/05/01,,,120,000,,\r\n"
                            "2008/05/02 10:00:00,**,500,,Saved shop,\r\n"
                            "2008/05/12 15:40:18,,\"1,234\",,Corner shop,\r\n");

@@ -9,8 +9,8 @@
 
 #include "ledger/StringGrid.h"
 #include "platform/NativePath.h"
-#include "tests/platform/TempFolder.h"
-#include "tests/settings/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Sets or clears environment variables for one test and puts the old values
-// back when it ends.
+// back when it ends (Linux: setenv and unsetenv).
 #pragma once
 
 #include <cstdlib>

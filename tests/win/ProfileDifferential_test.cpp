@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/NativePath.h"
 #include "platform/ProfileFile.h"
 #include "tests/win/WinFolder.h"
 

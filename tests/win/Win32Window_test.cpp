@@ -204,7 +204,7 @@ TEST(Win32MainWindow, PressesReachTheFormAndToggleAsInTheQtBuild) {
 
 TEST(Win32MainWindow, KeysWheelAndScrollBarsMoveButNeverToggle) {
   ProgramFolder folder;
-  folder.WriteSettings(folder.LedgerFolder(), "[Position]\r\nNumberOfRow=15\r\n");
+  folder.WriteSettings("[Position]\r\nNumberOfRow=15\r\n");
   WriteNativeFile(folder.MailPath(L"m.txt"), Mails(60));
   Window window(folder);
   ASSERT_TRUE(window.Created());

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 // A handle another program holds on a file, closed at the end of the test.
 class HeldFile {

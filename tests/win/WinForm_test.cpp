@@ -35,8 +35,7 @@ const std::string kHeaderLine =
 
 TEST(WinForm, StartUpTogglesAndCloseWriteTheLedgerAndTheNextStartReadsItBack) {
   ProgramFolder folder;
-  folder.WriteSettings(folder.LedgerFolder(),
-                       "[LastBalance]\r\nLastBalance=100,000\r\nLastBalanceDate=2008/05/01\r\n");
+  folder.WriteSettings("[LastBalance]\r\nLastBalance=100,000\r\nLastBalanceDate=2008/05/01\r\n");
   WriteNativeFile(
       folder.NativeLedgerPath(),
       kHeaderLine + "\r\n2008/05/01,,,\"90,000\",,\r\n2008/05/02 08:00:00,**,500,,Saved,\r\n");
@@ -122,7 +121,7 @@ TEST(WinForm, AReadOnlyLedgerFailsEveryCloseUntilItIsWritableAgain) {
 
 TEST(WinForm, AMissingLedgerFolderShowsAsInvalidFilenameAtClose) {
   ProgramFolder folder;
-  folder.WriteSettings(folder.ProgramPath() + "-missing");
+  folder.WriteSettingsSavingTo(folder.ProgramPath() + "-missing");
   TForm1 form(folder.ProgramPath());
   form.FormShow();
   EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "Invalid filename");

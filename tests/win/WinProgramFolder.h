@@ -1,44 +1,13 @@
-// Test support on Windows: a program folder with its settings file, a mail
-// folder with a Japanese name and a ledger folder, and notification mails
-// made from readable text.
+// Test support on Windows: the program folder of every system (its mail
+// folder has a Japanese name here), and notification mails made from
+// readable text.
 #pragma once
 
 #include <string>
 
 #include "tests/mailimport/MailText.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/win/WinFolder.h"
-
-// A program folder holding Dunvel.exe's settings file, a mail folder whose
-// name is Japanese ("メール": the trail byte of ー is 0x5B, the byte of "[") and a
-// ledger folder.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::filesystem::create_directories(root_.Path() / L"\u30e1\u30fc\u30eb");
-    std::filesystem::create_directories(root_.Path() / L"ledger");
-  }
-
-  std::string ProgramPath() const { return root_.Bytes() + "\\Dunvel.exe"; }
-  std::string LedgerPath() const { return root_.Bytes() + "\\ledger\\Dunvel.csv"; }
-  std::filesystem::path NativeLedgerPath() const { return root_.Path() / L"ledger\\Dunvel.csv"; }
-  std::filesystem::path MailPath(const std::wstring& name) const {
-    return root_.Path() / L"\u30e1\u30fc\u30eb" / name;
-  }
-
-  // The settings file, with the mail folder and the ledger folder set; extra
-  // lines go to the end.
-  void WriteSettings(const std::string& ledgerFolder, const std::string& extra = "") const {
-    WriteNativeFile(root_.Path() / L"Dunvel.ini",
-                    "[FileSearch]\r\nTovanMailPath=" + root_.Bytes() +
-                        "\\\x83\x81\x81\x5b\x83\x8b\r\n[SaveDir]\r\nCsvSaveDir=" + ledgerFolder +
-                        "\r\n" + extra);
-  }
-  void WriteSettings() const { WriteSettings(LedgerFolder()); }
-  std::string LedgerFolder() const { return root_.Bytes() + "\\ledger"; }
-
- private:
-  TempFolder root_;
-};
 
 // A notification mail in the given form, from readable text.
 inline std::string Mail(const std::string& date, const std::string& amount,
