@@ -40,19 +40,6 @@ Names ListPlainFiles(const os::NativeString& folder, std::string_view extension)
 
 }  // namespace
 
-std::vector<FoundFile> FindPlainFiles(std::string_view folderBytePath, std::string_view extension) {
-  os::NativeString folder = NativeFolder(folderBytePath);
-  Names names = ListPlainFiles(folder, extension);
-  std::vector<FoundFile> found;
-  found.reserve(names.Size());
-  for (size_t i = 0; i < names.Size(); ++i) {
-    os::NativeString path = folder;
-    path.append(names.Name(i));
-    found.push_back({os::ByteText(names.Name(i)), std::filesystem::path(std::move(path))});
-  }
-  return found;
-}
-
 void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
                     const std::function<void(std::string_view bytes)>& read) {
   os::NativeString folder = NativeFolder(folderBytePath);

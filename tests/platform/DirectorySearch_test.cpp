@@ -11,27 +11,26 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<FoundFile>& files) {
-  std::vector<std::string> names;
-  for (const FoundFile& f : files) names.push_back(f.Name);
-  return names;
+// The contents of the files the search reads, in its order.
+std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
+  std::vector<std::string> read;
+  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
+  return read;
 }
 
 TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
   TempFolder folder;
   for (const char* name : {"b.txt", "a.TXT", "c.txt.bak", ".hidden.txt", "d.text", "e.Txt",
                            "\xE8\xA1\xA8.txt", "\xF0\x9F\x98\x80.txt"})
-    std::ofstream(folder.Path() / name) << "x";
+    std::ofstream(folder.Path() / name) << name;
   std::filesystem::create_directory(folder.Path() / "folder.txt");
 
-  std::vector<FoundFile> found = FindPlainFiles(folder.Bytes() + "\\", ".txt");
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\x95\x5c.txt",
-                                                    "\xF0\x9F\x98\x80.txt"}));
-  for (const FoundFile& f : found) EXPECT_TRUE(std::filesystem::is_regular_file(f.NativePath));
-
-  EXPECT_EQ(FindPlainFiles(folder.Bytes(), "").size(), 7u)
-      << "an empty extension takes every plain file";
-  EXPECT_TRUE(FindPlainFiles(folder.Bytes() + "\\missing\\", ".txt").empty());
+  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"),
+            (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\xE8\xA1\xA8.txt",
+                                      "\xF0\x9F\x98\x80.txt"}))
+      << "a name without a CP932 form (U+1F600) is read by its native path";
+  EXPECT_EQ(Read(folder.Bytes(), "").size(), 7u) << "an empty extension takes every plain file";
+  EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
 }
 
 // The order holds however far into the names the first difference lies:
@@ -54,14 +53,7 @@ TEST(DirectorySearch, ListsAndReadsNamesInByteOrderWhereverTheyDiffer) {
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
 
-    std::vector<std::string> listed;
-    for (const FoundFile& f : FindPlainFiles(folder.Bytes(), ".txt"))
-      listed.push_back(f.NativePath.filename().native());
-    EXPECT_EQ(listed, expected);
-    std::vector<std::string> read;
-    ReadPlainFiles(folder.Bytes(), ".txt",
-                   [&](std::string_view bytes) { read.emplace_back(bytes); });
-    EXPECT_EQ(read, expected);
+    EXPECT_EQ(Read(folder.Bytes(), ".txt"), expected);
   }
 }
 

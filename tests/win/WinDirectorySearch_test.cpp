@@ -1,39 +1,47 @@
 // The mail folder search on Windows.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/DirectorySearch.h"
 #include "platform/TextFile.h"
 #include "tests/win/WinFolder.h"
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<FoundFile>& files) {
-  std::vector<std::string> names;
-  for (const FoundFile& f : files) names.push_back(f.Name);
-  return names;
+// The contents of the files the search reads, in its order.
+std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
+  std::vector<std::string> read;
+  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
+  return read;
 }
 
 TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOrder) {
   TempFolder folder;
   const std::filesystem::path& native = folder.Path();
   // No name begins with ".": Wine gives such files the hidden attribute.
-  for (const wchar_t* name : {L"b.txt", L"a.TXT", L"c.txt.bak", L"d.text", L"e.Txt", L"\u8868.txt",
-                              L"\uFF71.txt", L"hidden.txt", L"system.txt", L"longername.txtx"})
-    WriteNativeFile(native / name, "x");
+  // Each file holds its name as a byte text.
+  const std::pair<const wchar_t*, const char*> files[] = {
+      {L"b.txt", "b.txt"},           {L"a.TXT", "a.TXT"},
+      {L"c.txt.bak", "c.txt.bak"},   {L"d.text", "d.text"},
+      {L"e.Txt", "e.Txt"},           {L"\u8868.txt", "\x95\x5c.txt"},
+      {L"\uFF71.txt", "\xb1.txt"},   {L"hidden.txt", "hidden.txt"},
+      {L"system.txt", "system.txt"}, {L"longername.txtx", "longername.txtx"}};
+  for (const auto& [name, bytes] : files) WriteNativeFile(native / name, bytes);
   SetFileAttributesW((native / L"hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
   SetFileAttributesW((native / L"system.txt").c_str(), FILE_ATTRIBUTE_SYSTEM);
   std::filesystem::create_directory(native / L"folder.txt");
 
-  std::vector<FoundFile> found = FindPlainFiles(folder.Bytes() + "\\", ".txt");
   // 表 is U+8868 and the half-width ｱ U+FF71: they sort by character, not by
   // their CP932 bytes (95 5C and B1).
-  EXPECT_EQ(Names(found),
+  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"),
             (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\x95\x5c.txt", "\xb1.txt"}));
-  for (const FoundFile& f : found) EXPECT_EQ(ReadNativeFileBytes(f.NativePath), "x") << f.Name;
-
-  EXPECT_EQ(FindPlainFiles(folder.Bytes(), "").size(), 8u)
+  EXPECT_EQ(Read(folder.Bytes(), "").size(), 8u)
       << "an empty extension takes every plain visible file, also without a trailing \\";
-  EXPECT_TRUE(FindPlainFiles(folder.Bytes() + "\\missing\\", ".txt").empty());
+  EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
 }
 
 TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
@@ -43,16 +51,9 @@ TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
   const std::wstring names[] = {L"\U0001F600.txt", L"\uFF71.txt", L"b.txt", L"a.txt"};
   for (const std::wstring& name : names)
     WriteNativeFile(folder.Path() / name, std::string(name.begin(), name.begin() + 1));
-  std::vector<std::wstring> listed;
-  for (const FoundFile& f : FindPlainFiles(folder.Bytes(), ".txt"))
-    listed.push_back(f.NativePath.filename().native());
-  EXPECT_EQ(listed,
-            (std::vector<std::wstring>{L"a.txt", L"b.txt", L"\uFF71.txt", L"\U0001F600.txt"}));
-  std::vector<std::string> read;
-  ReadPlainFiles(folder.Bytes() + "\\", ".TXT",
-                 [&](std::string_view bytes) { read.emplace_back(bytes); });
-  EXPECT_EQ(read, (std::vector<std::string>{"a", "b", "\x71", "\x3d"}))
-      << "each file whole, in the same order (first code units as bytes)";
+  EXPECT_EQ(Read(folder.Bytes() + "\\", ".TXT"),
+            (std::vector<std::string>{"a", "b", "\x71", "\x3d"}))
+      << "a, b, U+FF71, U+1F600: each file whole (its first code unit as a byte)";
 }
 
 // Names that share a long start and differ in a character past U+FFFF, or
@@ -62,23 +63,16 @@ TEST(WinDirectorySearch, ReadsNamesInCharacterOrderWhereverTheyDiffer) {
   const std::wstring names[] = {L"mail-2008-\U0001F600.txt", L"mail-2008-\uFF71.txt",
                                 L"mail-2008-abcdefgh2.txt",  L"mail-2008-abcdefgh10.txt",
                                 L"mail-2008-abcdefgh.txt",   L"mail-2008-abcdefg.txt"};
-  for (const std::wstring& name : names) WriteNativeFile(folder.Path() / name, "x");
-  std::vector<std::wstring> listed;
-  for (const FoundFile& f : FindPlainFiles(folder.Bytes(), ".txt"))
-    listed.push_back(f.NativePath.filename().native());
-  EXPECT_EQ(listed,
-            (std::vector<std::wstring>{L"mail-2008-abcdefg.txt", L"mail-2008-abcdefgh.txt",
-                                       L"mail-2008-abcdefgh10.txt", L"mail-2008-abcdefgh2.txt",
-                                       L"mail-2008-\uFF71.txt", L"mail-2008-\U0001F600.txt"}));
+  for (size_t i = 0; i < std::size(names); ++i)
+    WriteNativeFile(folder.Path() / names[i], std::to_string(i));
+  EXPECT_EQ(Read(folder.Bytes(), ".txt"), (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}))
+      << "abcdefg, abcdefgh, abcdefgh10, abcdefgh2, U+FF71, U+1F600";
 }
 
 TEST(WinDirectorySearch, ANameWithoutACp932FormIsStillReadByItsNativePath) {
   TempFolder folder;
   WriteNativeFile(folder.Path() / L"caf\u00e9 \U0001F600.txt", "mail");
-  std::vector<FoundFile> found = FindPlainFiles(folder.Bytes() + "\\", ".txt");
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].NativePath.filename().native(), L"caf\u00e9 \U0001F600.txt");
-  EXPECT_EQ(ReadNativeFileBytes(found[0].NativePath), "mail");
+  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"), std::vector<std::string>{"mail"});
 }
 
 }  // namespace
