@@ -35,6 +35,20 @@ void ReadStoreNames(const ProfileFile& settingsFile, ProgramSettings& settings) 
 
 }  // namespace
 
+std::vector<std::string> MailExtensions(std::string_view mailExt) {
+  if (mailExt.find(';') == std::string_view::npos) return {std::string(mailExt)};
+  std::vector<std::string> extensions;
+  while (!mailExt.empty()) {
+    std::size_t end = std::min(mailExt.find(';'), mailExt.size());
+    std::string_view item = mailExt.substr(0, end);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (!item.empty()) extensions.emplace_back(item);
+    mailExt.remove_prefix(std::min(end + 1, mailExt.size()));
+  }
+  return extensions;
+}
+
 std::string_view ProgramSettings::MapMerchantName(std::string_view name) const {
   for (int i = 0; i < kStoreNameCount; ++i)
     if (StoreMailNames[i] == name) return StoreDisplayNames[i];

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TStringGrid;
 
@@ -15,7 +16,7 @@ inline constexpr int kStoreNameCount = 21;
 struct ProgramSettings {
   std::string AppDir;            // the program's folder, with its trailing "\"
   std::string MailDir;           // the folder searched for mails, with a trailing "\"
-  std::string MailExt = ".txt";  // the extension of mail files, with its dot
+  std::string MailExt = ".txt";  // the extension of mail files, with its dot, or a list of them
   std::string DocumentsDir;      // the user's documents folder, no trailing "\"
   std::string CsvDir;            // the ledger file's folder, no trailing "\"
   int NumberOfRow = 15;          // rows kept in view at the bottom after start-up
@@ -27,6 +28,12 @@ struct ProgramSettings {
   // byte for byte, else the name itself.
   std::string_view MapMerchantName(std::string_view name) const;
 };
+
+// The extensions that MailExt names. A value without ";" is one extension,
+// taken as it stands (the empty one matches every name); a value with ";"
+// is a list such as ".txt;.eml", each item without the blanks around it,
+// empty items left out.
+std::vector<std::string> MailExtensions(std::string_view mailExt);
 
 // The settings stage: reads the settings file (the program path with the
 // extension ".ini"), writes the anchor row's date and balance into the grid

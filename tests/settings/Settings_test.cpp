@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ledger/StringGrid.h"
 #include "platform/NativePath.h"
@@ -145,6 +146,28 @@ TEST_F(SettingsTest, CompletesTheMailFolder) {
     Read();
     EXPECT_EQ(settings_.MailDir, c.mailDir == "<AppDir>" ? AppDir() : c.mailDir) << c.line;
   }
+}
+
+TEST(MailExtensions, AreOneExtensionAsItStandsOrAListSeparatedBySemicolons) {
+  using List = std::vector<std::string>;
+  struct Case {
+    const char* value;
+    List extensions;
+  };
+  const Case cases[] = {
+      {".txt", {".txt"}},
+      {".eml", {".eml"}},
+      {"", {""}},            // every name, as before
+      {"txt", {"txt"}},      // no dot: names ending in "txt"
+      {".t xt", {".t xt"}},  // one extension keeps its inner blanks
+      {".txt;.eml", {".txt", ".eml"}},
+      {".txt; .eml ;\t.mbox", {".txt", ".eml", ".mbox"}},
+      {".txt;;.eml;", {".txt", ".eml"}},
+      {";", {}},
+      {".txt;.TXT", {".txt", ".TXT"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MailExtensions(c.value), c.extensions) << testing::PrintToString(c.value);
 }
 
 TEST_F(SettingsTest, ReadsTheRowsInViewAsAnInteger) {
