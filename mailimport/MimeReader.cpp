@@ -188,10 +188,14 @@ void MimeReader::ReadHeaderLine(std::string_view line) {
     fieldKind_ = KindOfField(line.substr(0, nameLength));
     if (fieldKind_ != FieldKind::Other) field_.assign(line);
   } else {
-    // A header block ended without an empty line: this line begins the body.
+    // A header block ended without an empty line: this line begins the body,
+    // or the header block of the mail the body is.
     EndField();
     StartBody();
-    ReadBodyLine(line);
+    if (inHeaders_)
+      ReadHeaderLine(line);
+    else
+      ReadBodyLine(line);
   }
 }
 
