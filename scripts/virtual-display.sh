@@ -80,3 +80,28 @@ screenshot_when_painted() {
   echo "the window was not painted: $(cat "$log")" >&2
   return 1
 }
+
+# Saves the area $2 (WIDTHxHEIGHT+X+Y, window coordinates) of window $1 as
+# the picture $3.
+capture_area() {
+  local window=$1 area=$2 picture=$3
+  import -window "$window" "$picture.window.png" &&
+    convert "$picture.window.png" -crop "$area" +repage "$picture" &&
+    rm -f "$picture.window.png"
+}
+
+# True when the pictures $1 and $2 have the same pixels.
+same_pixels() {
+  compare -metric AE "$1" "$2" null: 2>/dev/null
+}
+
+# Waits up to ten seconds until the area $2 of window $1 differs from the
+# picture $3 (which a click was to change); the area as it is then is left in $4.
+wait_for_area_change() {
+  local window=$1 area=$2 before=$3 after=$4
+  for _ in $(seq 40); do
+    capture_area "$window" "$area" "$after" && ! same_pixels "$before" "$after" && return 0
+    sleep 0.25
+  done
+  return 1
+}
