@@ -2,9 +2,9 @@
 # A save that fails, then SIGTERM while its error box is up, on a virtual
 # display, as a user without root's rights (the ledger folder is made
 # read-only for it; CI runs as root, so the program then runs under a user
-# id of its own through setpriv). After a click on a check cell the folder is
-# made read-only, so the save soon after the click fails and its box comes
-# up. SIGTERM must end the program with the box still up:
+# id of its own through setpriv). The folder is made read-only before a
+# click on a check cell, so the save soon after the click fails and its box
+# comes up. SIGTERM must end the program with the box still up:
 # - with the folder writable again, its save works: exit code 143, the mark
 #   in the ledger;
 # - with the folder still read-only: exit code 74, the failure on standard
@@ -47,15 +47,15 @@ start() {
     fail "$name: the window was not painted"
 }
 
-# A click on the check cell of the anchor row, then the folder made read-only,
-# then the box of the failed save.
+# The folder made read-only, a click on the check cell of the anchor row,
+# then the box of the save after it, which fails.
 click_until_the_box() {
   local name=$1
+  chmod a-w "$work/ledger"
   capture_area "$window" 22x16+136+29 "$work/$name-before.png"
   xdotool mousemove --window "$window" 146 37 click 1
   wait_for_area_change "$window" 22x16+136+29 "$work/$name-before.png" "$work/$name-after.png" ||
     fail "$name: the click did not change the check cell"
-  chmod a-w "$work/ledger"
   "$xwindow" find "Paldorダウンロード集計表" 20 >/dev/null ||
     fail "$name: no error box after the save failed: $(cat "$work/$name.log")"
   import -window root "$output/$name-box.png"

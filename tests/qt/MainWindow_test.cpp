@@ -413,8 +413,7 @@ TEST_F(MainWindowTest, ATerminationSignalRunsTheCloseActionAndEndsTheRun) {
 TEST_F(MainWindowTest, ASignalWhoseSaveFailsEndsTheRunWithTheFailureStatusAndSaysWhy) {
   folder_.WriteSettings(15);
   folder_.WriteLedger(1);
-  Open();
-  QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellCentre(1, 2));
+  Open();  // no toggle: no save timer runs into the faults
   const std::string before = folder_.LedgerBytes();
   std::vector<int> quits;
   EndOfRun end([this] { return window_->SaveAtExit(); },
