@@ -95,13 +95,29 @@ same_pixels() {
   compare -metric AE "$1" "$2" null: 2>/dev/null
 }
 
-# Waits up to ten seconds until the area $2 of window $1 differs from the
-# picture $3 (which a click was to change); the area as it is then is left in $4.
-wait_for_area_change() {
-  local window=$1 area=$2 before=$3 after=$4
+# Clicks window $1 at the point $2,$3 and waits up to ten seconds until its
+# area $4 has changed. The area as it was before and after is left in the
+# pictures $5-before.png and $5-after.png.
+click_and_wait_for_change() {
+  local window=$1 x=$2 y=$3 area=$4 pictures=$5
+  capture_area "$window" "$area" "$pictures-before.png" || return 1
+  xdotool mousemove --window "$window" "$x" "$y" click 1
   for _ in $(seq 40); do
-    capture_area "$window" "$area" "$after" && ! same_pixels "$before" "$after" && return 0
+    capture_area "$window" "$area" "$pictures-after.png" &&
+      ! same_pixels "$pictures-before.png" "$pictures-after.png" && return 0
     sleep 0.25
   done
   return 1
+}
+
+# Writes the settings file $3 for a run on the example mails of the folder
+# $1 (examples/Dunvel.ini with its mail folder filled in) with the ledger in
+# the folder $2.
+write_example_settings() {
+  awk -v mails="$1" -v ledger="$2" '
+    { sub(/\r$/, "") }
+    $0 == "TovanMailPath=@EXAMPLES_DIR@" { $0 = "TovanMailPath=" mails }
+    { printf "%s\r\n", $0 }
+    END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
+  ' "$1/Dunvel.ini" >"$3"
 }

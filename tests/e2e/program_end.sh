@@ -27,12 +27,7 @@ begin_display_run e2e-end || fail "no virtual display"
 
 mkdir -p "$work/app" "$work/home" "$work/ledger"
 cp "$program" "$work/app/Dunvel"
-awk -v mails="$examples" -v ledger="$work/ledger" '
-  { sub(/\r$/, "") }
-  $0 == "TovanMailPath=@EXAMPLES_DIR@" { $0 = "TovanMailPath=" mails }
-  { printf "%s\r\n", $0 }
-  END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
-' "$examples/Dunvel.ini" >"$work/app/Dunvel.ini"
+write_example_settings "$examples" "$work/ledger" "$work/app/Dunvel.ini"
 ledger=$work/ledger/Dunvel.csv
 
 # The check cell of row 2 (the first payment by time): column 1 spans x
@@ -56,9 +51,7 @@ start() {
 # as it was before is left in $work/$1-before.png.
 click_check() {
   local name=$1
-  capture_area "$window" "$check_area" "$work/$name-before.png"
-  xdotool mousemove --window "$window" "${check_point[@]}" click 1
-  wait_for_area_change "$window" "$check_area" "$work/$name-before.png" "$work/$name-after.png" ||
+  click_and_wait_for_change "$window" "${check_point[@]}" "$check_area" "$work/$name" ||
     fail "$name: the click did not change the check cell"
 }
 

@@ -52,9 +52,7 @@ start() {
 click_until_the_box() {
   local name=$1
   chmod a-w "$work/ledger"
-  capture_area "$window" 22x16+136+29 "$work/$name-before.png"
-  xdotool mousemove --window "$window" 146 37 click 1
-  wait_for_area_change "$window" 22x16+136+29 "$work/$name-before.png" "$work/$name-after.png" ||
+  click_and_wait_for_change "$window" 146 37 22x16+136+29 "$work/$name" ||
     fail "$name: the click did not change the check cell"
   "$xwindow" find "Paldorダウンロード集計表" 20 >/dev/null ||
     fail "$name: no error box after the save failed: $(cat "$work/$name.log")"

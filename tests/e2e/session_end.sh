@@ -27,12 +27,7 @@ trap '[[ -n $xsm_pid ]] && kill "$xsm_pid" 2>/dev/null; end_display_run' EXIT
 
 mkdir -p "$work/app" "$work/home"
 cp "$program" "$work/app/Dunvel"
-awk -v mails="$examples" -v ledger="$work" '
-  { sub(/\r$/, "") }
-  $0 == "TovanMailPath=@EXAMPLES_DIR@" { $0 = "TovanMailPath=" mails }
-  { printf "%s\r\n", $0 }
-  END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
-' "$examples/Dunvel.ini" >"$work/app/Dunvel.ini"
+write_example_settings "$examples" "$work" "$work/app/Dunvel.ini"
 ledger=$work/Dunvel.csv
 
 # The program as xsm starts it: its process id and, at its end, its exit
@@ -53,9 +48,7 @@ click_check() {
   local name=$1 log=$2
   window=$("$xwindow" find "Dunvel残高表" 30) || fail "$name: no window: $(cat "$log")"
   screenshot_when_painted "$log" "$window" "$output/$name.png" 900 400 || fail "$name: no paint"
-  capture_area "$window" 22x16+136+54 "$work/$name-before.png"
-  xdotool mousemove --window "$window" 146 62 click 1
-  wait_for_area_change "$window" 22x16+136+54 "$work/$name-before.png" "$work/$name-after.png" ||
+  click_and_wait_for_change "$window" 146 62 22x16+136+54 "$work/$name" ||
     fail "$name: the click did not change the check cell"
 }
 
