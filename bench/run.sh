@@ -21,7 +21,7 @@ sizes=${*:-10000 100000 1000000}
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUNVEL_BENCH=ON \
   -DDUNVEL_QT="$qt" >/dev/null
 targets="dunvel-bench-data dunvel-headless dunvel-stage-bench"
-[ "$qt" = ON ] && targets="$targets dunvel-grid-bench dunvel-mark-bench"
+[ "$qt" = ON ] && targets="$targets dunvel-grid-bench"
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets -j2 >/dev/null
 bin=$build/bench
@@ -77,10 +77,7 @@ TMPDIR=$work "$bin/dunvel-stage-bench" --benchmark_filter="${filter%|}" \
   grep -E '^(Benchmark|[A-Za-z]+.*_median)'
 
 if [ "$qt" = ON ]; then
-  echo "== the grid widget, 200,000 rows, offscreen"
+  echo "== the grid widget and keeping the marks, 200,000 rows, offscreen (MarkSession: the longest pause)"
   QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/dunvel-grid-bench" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|Grid.*_median)'
-  echo "== keeping the marks in the window, 200,000 rows, offscreen (Session: the longest pause)"
-  QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/dunvel-mark-bench" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|Mark.*_median)'
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|(Grid|Mark).*_median)'
 fi
