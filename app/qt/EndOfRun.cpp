@@ -15,9 +15,8 @@ EndOfRun::EndOfRun(Save save, Quit quit) : save_(std::move(save)), quit_(std::mo
     notifier_.emplace(signals_.Descriptor(), QSocketNotifier::Read);
     QObject::connect(&*notifier_, &QSocketNotifier::activated, [this] { SignalCame(); });
   }
-  // Once per process: exit() runs each registration.
-  static const bool registered = std::atexit(AtExit) == 0;
-  (void)registered;
+  // Once per process, as exit() runs each registration.
+  [[maybe_unused]] static const bool registered = std::atexit(AtExit) == 0;
   current = this;
 }
 
@@ -33,6 +32,7 @@ void EndOfRun::SignalCame() {
 }
 
 void EndOfRun::AtExit() {
+  // The form and its window still live: exit() leaves main's objects alone.
   if (current == nullptr || current->status_) return;
   EndOfRun& run = *std::exchange(current, nullptr);
   run.save_();

@@ -30,14 +30,12 @@ cp "$program" "$work/app/Dunvel"
 write_example_settings "$examples" "$work" "$work/app/Dunvel.ini"
 ledger=$work/Dunvel.csv
 
-# The program as xsm starts it: its process id and, at its end, its exit
-# code are left beside it.
+# The program as xsm starts it; its exit code is left beside it at its end.
+# (Should the test fail, the display's end ends it.)
 cat >"$work/client.sh" <<EOF
 #!/bin/sh
 cd "$work/app" || exit 1
-QT_QPA_PLATFORM=xcb ./Dunvel >"$work/client.log" 2>&1 &
-echo \$! >"$work/client.pid"
-wait \$!
+QT_QPA_PLATFORM=xcb ./Dunvel >"$work/client.log" 2>&1
 echo \$? >"$work/client.status"
 EOF
 chmod +x "$work/client.sh"
@@ -107,7 +105,7 @@ log_out() {
 }
 
 for how in log_out shutdown; do
-  rm -rf "$work/home" "$work/client."{pid,status,log} "$ledger"
+  rm -rf "$work/home" "$work/client."{status,log} "$ledger"
   mkdir -p "$work/home"
   echo "$work/client.sh" >"$work/home/.xsmstartup"
   HOME="$work/home" xsm >"$work/xsm.log" 2>&1 &
