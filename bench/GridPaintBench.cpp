@@ -43,15 +43,19 @@
 
 namespace {
 
+// A form on a generated ledger file of rows rows in folder, not yet shown.
+std::unique_ptr<TForm1> FormOnLedgerOf(const TempFolder& folder, int64_t rows) {
+  BenchShape shape;
+  shape.LedgerEntries = rows - 2;
+  WriteBenchFolder(folder.Path(), BenchData(shape));
+  return std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder.Path())));
+}
+
 // A shown form on a generated ledger file of rows rows, and its widget at
 // the window's size; the data folder is removed at the end.
 class ShownGrid {
  public:
-  explicit ShownGrid(int64_t rows) {
-    BenchShape shape;
-    shape.LedgerEntries = rows - 2;
-    WriteBenchFolder(folder_.Path(), BenchData(shape));
-    form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_.Path())));
+  explicit ShownGrid(int64_t rows) : form_(FormOnLedgerOf(folder_, rows)) {
     form_->FormShow();
     widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const GridPress&) {});
     widget_->resize(kFormWidth, kFormHeight);
@@ -112,11 +116,7 @@ void ScrollByPage(benchmark::State& state, ShownGrid& grid) {
 // The main window on a generated ledger file of rows rows, after its start-up.
 class ShownWindow {
  public:
-  explicit ShownWindow(int64_t rows) {
-    BenchShape shape;
-    shape.LedgerEntries = rows - 2;
-    WriteBenchFolder(folder_.Path(), BenchData(shape));
-    form_ = std::make_unique<TForm1>(FromNativePath(BenchProgramPath(folder_.Path())));
+  explicit ShownWindow(int64_t rows) : form_(FormOnLedgerOf(folder_, rows)) {
     window_ = std::make_unique<MainWindow>(*form_, [](const QString&, const QString& text) {
       std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
     });

@@ -121,3 +121,14 @@ write_example_settings() {
     END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
   ' "$1/Dunvel.ini" >"$3"
 }
+
+# Fills the folder $1 for a run of either the Linux or the Windows program
+# started in it, on the example mails of the folder $2: the mails in "mail",
+# the example settings with the mail folder "mail" and the ledger folder "."
+# (both relative, so that the settings file is the same for both programs).
+write_relative_example_input() {
+  mkdir -p "$1/mail"
+  cp "$2"/*.txt "$1/mail/"
+  LC_ALL=C sed -e 's/^TovanMailPath=.*\r$/TovanMailPath=mail\r/' "$2/Dunvel.ini" >"$1/Dunvel.ini"
+  printf '[SaveDir]\r\nCsvSaveDir=.\r\n' >>"$1/Dunvel.ini"
+}

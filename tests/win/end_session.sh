@@ -22,10 +22,7 @@ begin_display_run end-session || fail "no virtual display"
 
 # The example mails in "mail", the ledger beside the program.
 input=$work/input
-mkdir -p "$input/mail"
-cp "$repo"/examples/*.txt "$input/mail/"
-LC_ALL=C sed -e 's/^TovanMailPath=.*\r$/TovanMailPath=mail\r/' "$repo/examples/Dunvel.ini" >"$input/Dunvel.ini"
-printf '[SaveDir]\r\nCsvSaveDir=.\r\n' >>"$input/Dunvel.ini"
+write_relative_example_input "$input" "$repo/examples"
 cp "$windows_program" "$input/Dunvel.exe"
 
 # Starts the program in a copy of the input and clicks the check cell of row
