@@ -1,9 +1,12 @@
 #include "app/FormHost.h"
 
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/Encoding.h"
 
 namespace {
 
@@ -29,26 +32,55 @@ bool FormHost::CloseRequested() {
 }
 
 bool FormHost::SaveNow(const std::function<bool()>& mayShowError) {
-  return RunGuarded([this] { form_.FormClose(); }, mayShowError);
+  bool saved = RunGuarded([this] { form_.FormClose(); },
+                          [&] {
+                            bool show = mayShowError();
+                            saveFailureShown_ = saveFailureShown_ || show;
+                            return show;
+                          });
+  if (saved) saveFailureShown_ = false;
+  return saved;
+}
+
+bool FormHost::SaveAtExit() {
+  std::optional<std::string> error = RunCatching([this] { form_.FormClose(); });
+  if (!error) return true;
+  // The terminal shows UTF-8; the message may name a file in CP932.
+  std::fprintf(stderr, "Dunvel: the ledger was not saved: %s\n", Cp932ToUtf8Lossy(*error).c_str());
+  return false;
 }
 
 void FormHost::PressGrid(const GridPress& press) {
   RunGuarded([&] { form_.PressGrid(press); }, Always);
+  if (form_.MarksUnsaved() && !saveTimerRunning_) {
+    saveTimerRunning_ = true;
+    window_.StartSaveTimer(kSaveDelayMs);
+  }
+}
+
+void FormHost::SaveTimerFired() {
+  saveTimerRunning_ = false;
+  if (form_.MarksUnsaved()) SaveNow([this] { return !saveFailureShown_; });
 }
 
 bool FormHost::RunGuarded(const std::function<void()>& action,
                           const std::function<bool()>& mayShowError) {
+  std::optional<std::string> error = RunCatching(action);
+  if (error && mayShowError()) window_.ShowErrorBox(kApplicationTitle, *error);
+  return !error;
+}
+
+std::optional<std::string> FormHost::RunCatching(const std::function<void()>& action) {
   try {
     action();
-    return true;
+    return std::nullopt;
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had, or a size no memory could hold: the run
     // time's message, not the name of the C++ exception.
-    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
+    return ErrorBoxText(kOutOfMemory);
   } catch (const std::length_error&) {
-    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
+    return ErrorBoxText(kOutOfMemory);
   } catch (const std::exception& error) {  // EInOutError and any other failure alike
-    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(error.what()));
+    return ErrorBoxText(error.what());
   }
-  return false;
 }

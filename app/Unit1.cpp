@@ -67,6 +67,7 @@ void TForm1::ScrollToNewest() {
 void TForm1::FormClose() {
   if (!ledgerTakenOver_) return;
   WriteCsv(StringGrid1, Settings, kLedgerFileName);
+  marksUnsaved_ = false;
 }
 
 void TForm1::PressGrid(const GridPress& press) {
@@ -79,6 +80,7 @@ void TForm1::StringGrid1MouseDown(const GridPress&) {
   if (view.Col() != kCheckCol) return;
   int row = view.Row();
   StringGrid1.SetCell(kCheckCol, row, StringGrid1.Cell(kCheckCol, row).empty() ? kCheckMark : "");
+  marksUnsaved_ = true;
 }
 
 std::string ErrorBoxText(std::string_view message) {

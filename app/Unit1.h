@@ -51,6 +51,10 @@ class TForm1 {
   // leaves it with the ledger file as it was.
   void FormClose();
 
+  // True while the grid holds a check mark toggled since the ledger file was
+  // last written.
+  bool MarksUnsaved() const { return marksUnsaved_; }
+
   // A mouse press in the grid: the grid's own handling, then StringGrid1MouseDown.
   void PressGrid(const GridPress& press);
 
@@ -73,6 +77,7 @@ class TForm1 {
   std::string programPath_;
   bool startUpRan_ = false;
   bool ledgerTakenOver_ = false;  // the grid holds the saved ledger (or there was none)
+  bool marksUnsaved_ = false;
 };
 
 // The text an error box shows for a message: a period is added when the

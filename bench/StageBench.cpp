@@ -3,16 +3,18 @@
 // the mail stage beside listing the folder and reading every mail file, the
 // close action beside writing and flushing the bytes it writes, and the whole
 // start-up beside reading every file it reads. Tidy, sort and balance work in
-// memory and have no such counterpart. Every case runs on real files in a
+// memory and have no such counterpart; nor has a toggle with the save that
+// the save timer runs after it. Every case runs on real files in a
 // temporary data folder, generated once per size and removed at the end.
 //
 // The argument of a case is the size: n mail files and an n-entry ledger
-// file; for the close action, the rows of the grid it writes.
+// file; for the close action and the toggle, the rows of the grid it writes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FormHost.h"
 #include "app/Unit1.h"
 #include "bench/BenchData.h"
 #include "ledger/Balance.h"
@@ -246,6 +249,31 @@ void CloseActionLimit(benchmark::State& state, DataFolders& folders) {
   SetBytes(state, static_cast<int64_t>(bytes.size()));
 }
 
+// The window the host of ToggleAndSave runs in: no timer (the case calls the
+// timer's end itself), boxes on standard error.
+class NoWindow final : public FormWindow {
+  void ShowErrorBox(std::string_view, std::string_view text) override {
+    std::fprintf(stderr, "error box: %.*s\n", static_cast<int>(text.size()), text.data());
+  }
+  void GridChanged() override {}
+  void StartSaveTimer(int) override {}
+};
+
+// A click that toggles a mark, then its save as the save timer runs it: the
+// cost of a toggle when every toggle comes after the last one's save.
+void ToggleAndSave(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.LedgerOnly(state.range(0));
+  std::unique_ptr<TForm1> form = ShownForm(folder);
+  if (!Holds(state, folder, form->StringGrid1)) return;
+  NoWindow window;
+  FormHost host(*form, window);
+  const GridPress click{TMouseButton::mbLeft, false, false, true, {kCheckCol, 2}};
+  for (auto _ : state) {
+    host.PressGrid(click);
+    host.SaveTimerFired();
+  }
+}
+
 void StartUp(benchmark::State& state, DataFolders& folders) {
   const DataFolder& folder = folders.Mails(state.range(0));
   if (!StartUpHolds(state, folder)) return;
@@ -315,6 +343,7 @@ int main(int argc, char** argv) {
   Register(folders, "StartUp/limit", StartUpLimit, sizes);
   Register(folders, "CloseAction", CloseAction, {20000, 200000, 2000000});
   Register(folders, "CloseAction/limit", CloseActionLimit, {20000, 200000, 2000000});
+  Register(folders, "ToggleAndSave", ToggleAndSave, {200000});
   Register(folders, "StartUpAndClose", StartUpAndClose, sizes);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -77,7 +77,7 @@ TMPDIR=$work "$bin/dunvel-stage-bench" --benchmark_filter="${filter%|}" \
   grep -E '^(Benchmark|[A-Za-z]+.*_median)'
 
 if [ "$qt" = ON ]; then
-  echo "== the grid widget, 200,000 rows, offscreen"
+  echo "== the grid widget and keeping the marks, 200,000 rows, offscreen (MarkSession: the longest pause)"
   QT_QPA_PLATFORM=offscreen TMPDIR=$work "$bin/dunvel-grid-bench" --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|Grid.*_median)'
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '^(Benchmark|(Grid|Mark).*_median)'
 fi

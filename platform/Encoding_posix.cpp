@@ -53,13 +53,15 @@ class Converter {
   UniqueHandle<IconvTraits> cd_;
 };
 
+// Never destroyed: a save at the process's exit (the display gone) may name
+// its file after the static objects made later than its handler are gone.
 Converter& FromCp932() {
-  static Converter converter("UTF-8", "CP932");
+  static Converter& converter = *new Converter("UTF-8", "CP932");
   return converter;
 }
 
 Converter& ToCp932() {
-  static Converter converter("CP932", "UTF-8");
+  static Converter& converter = *new Converter("CP932", "UTF-8");
   return converter;
 }
 

@@ -80,3 +80,55 @@ screenshot_when_painted() {
   echo "the window was not painted: $(cat "$log")" >&2
   return 1
 }
+
+# Saves the area $2 (WIDTHxHEIGHT+X+Y, window coordinates) of window $1 as
+# the picture $3.
+capture_area() {
+  local window=$1 area=$2 picture=$3
+  import -window "$window" "$picture.window.png" &&
+    convert "$picture.window.png" -crop "$area" +repage "$picture" &&
+    rm -f "$picture.window.png"
+}
+
+# True when the pictures $1 and $2 have the same pixels.
+same_pixels() {
+  compare -metric AE "$1" "$2" null: 2>/dev/null
+}
+
+# Clicks window $1 at the point $2,$3 and waits up to ten seconds until its
+# area $4 has changed. The area as it was before and after is left in the
+# pictures $5-before.png and $5-after.png.
+click_and_wait_for_change() {
+  local window=$1 x=$2 y=$3 area=$4 pictures=$5
+  capture_area "$window" "$area" "$pictures-before.png" || return 1
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  for _ in $(seq 40); do
+    capture_area "$window" "$area" "$pictures-after.png" &&
+      ! same_pixels "$pictures-before.png" "$pictures-after.png" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# Writes the settings file $3 for a run on the example mails of the folder
+# $1 (examples/Dunvel.ini with its mail folder filled in) with the ledger in
+# the folder $2.
+write_example_settings() {
+  awk -v mails="$1" -v ledger="$2" '
+    { sub(/\r$/, "") }
+    $0 == "TovanMailPath=@EXAMPLES_DIR@" { $0 = "TovanMailPath=" mails }
+    { printf "%s\r\n", $0 }
+    END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
+  ' "$1/Dunvel.ini" >"$3"
+}
+
+# Fills the folder $1 for a run of either the Linux or the Windows program
+# started in it, on the example mails of the folder $2: the mails in "mail",
+# the example settings with the mail folder "mail" and the ledger folder "."
+# (both relative, so that the settings file is the same for both programs).
+write_relative_example_input() {
+  mkdir -p "$1/mail"
+  cp "$2"/*.txt "$1/mail/"
+  LC_ALL=C sed -e 's/^TovanMailPath=.*\r$/TovanMailPath=mail\r/' "$2/Dunvel.ini" >"$1/Dunvel.ini"
+  printf '[SaveDir]\r\nCsvSaveDir=.\r\n' >>"$1/Dunvel.ini"
+}

@@ -3,8 +3,9 @@
 # tests with mingw-w64 (cmake/mingw-w64-x86_64.cmake), shows the DLLs the .exe
 # imports (Windows' own only) and its size, runs the tests under Wine in a
 # Japanese locale (code page 932) on a virtual display, the platform tests a
-# second time under a Western code page, and compares the ledger the .exe
-# writes with the one the Linux program writes for the same input and clicks.
+# second time under a Western code page, compares the ledger the .exe writes
+# with the one the Linux program writes for the same input and clicks, and
+# ends a session under the running .exe (wineboot --end-session).
 # It installs the Debian packages it needs that are missing; Wine runs in a
 # prefix of its own under a temporary folder.
 #
@@ -95,4 +96,9 @@ wineserver -w || true
 stop_virtual_display
 "${japanese[@]}" bash tests/win/same_ledger.sh "$linux_build/app/qt/Dunvel" "$exe" \
   "$linux_build/tests/e2e/dunvel_xwindow" "$win_build/same-ledger"
+# The session's end as Wine's wineboot ends it, on a display of its own again.
+wineserver -k || true
+wineserver -w || true
+"${japanese[@]}" bash tests/win/end_session.sh "$exe" "$linux_build/tests/e2e/dunvel_xwindow" \
+  "$win_build/end-session"
 echo "Windows build: all tests passed"

@@ -35,6 +35,9 @@ MainWindow::MainWindow(TForm1& form, ErrorBox errorBox, QWidget* parent)
   // window; the ledger is saved then too, so that no check mark is lost.
   connect(qApp, &QGuiApplication::commitDataRequest, this,
           [this](QSessionManager& manager) { SaveAtSessionEnd(manager); });
+
+  saveTimer_.setSingleShot(true);
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { host_.SaveTimerFired(); });
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
@@ -43,6 +46,10 @@ void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {
 
 void MainWindow::GridChanged() {
   grid_->GridChanged();
+}
+
+void MainWindow::StartSaveTimer(int milliseconds) {
+  saveTimer_.start(milliseconds);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

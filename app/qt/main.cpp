@@ -1,10 +1,12 @@
 // The program entry: the application with its title, the form and its one
-// window, and the event loop until the window is closed. No command-line
-// argument is read.
+// window, and the event loop until the window is closed or a termination
+// signal ends the run (see EndOfRun). No command-line argument is read.
 #include <QApplication>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/qt/Application.h"
+#include "app/qt/EndOfRun.h"
 #include "app/qt/MainWindow.h"
 #include "platform/ProgramPath.h"
 
@@ -13,6 +15,10 @@ int main(int argc, char* argv[]) {
   ConfigureApplication();
   TForm1 form(GetProgramPath());
   MainWindow window(form);
+  EndOfRun end([&window] { return window.SaveAtExit(); });
   window.show();
+  // A signal that came while an error box of the start-up sequence was up
+  // has ended the run already.
+  if (std::optional<int> status = end.Status()) return *status;
   return QApplication::exec();
 }

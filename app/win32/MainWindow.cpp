@@ -18,6 +18,9 @@ HFONT CreateFormFont(int characterHeight) {
                      VARIABLE_PITCH | FF_SWISS, face.c_str());
 }
 
+// The window's one timer: the save soon after a toggle.
+constexpr UINT_PTR kSaveTimer = 1;
+
 bool StartsMinimised(int showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
          showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_FORCEMINIMIZE;
@@ -82,6 +85,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (host_.CloseRequested()) DestroyWindow(hwnd_);
       return 0;
+    case WM_TIMER:
+      if (wParam != kSaveTimer) return DefWindowProcW(hwnd_, message, wParam, lParam);
+      KillTimer(hwnd_, kSaveTimer);  // one-shot
+      host_.SaveTimerFired();
+      return 0;
     case WM_QUERYENDSESSION: {
       // Logging off or shutting down ends the program without WM_CLOSE; the
       // ledger is saved now, so that no check mark is lost. A failed save is
@@ -110,6 +118,10 @@ void MainWindow::Show(int showCommand) {
 
 void MainWindow::GridChanged() {
   grid_.GridChanged();
+}
+
+void MainWindow::StartSaveTimer(int milliseconds) {
+  SetTimer(hwnd_, kSaveTimer, static_cast<UINT>(milliseconds), nullptr);
 }
 
 void MainWindow::ShowErrorBox(std::string_view caption, std::string_view text) {

@@ -5,7 +5,8 @@
 //
 // The start-up sequence runs once, before the window first appears (a window
 // started minimised runs it at its first restore). The close action runs on
-// WM_CLOSE and when the session ends; while it fails, the window stays open.
+// WM_CLOSE, soon after a check mark is toggled (on the window's save timer)
+// and when the session ends; while it fails, the window stays open.
 #pragma once
 
 #include <windows.h>
@@ -44,6 +45,7 @@ class MainWindow : private FormWindow {
 
   void ShowErrorBox(std::string_view caption, std::string_view text) override;
   void GridChanged() override;
+  void StartSaveTimer(int milliseconds) override;
 
   FormHost host_;
   ErrorBox errorBox_;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,24 +42,37 @@ class HostedForm : private FormWindow {
   }
 
   std::string LedgerPath() const { return folder_.Bytes() + "\\Dunvel.csv"; }
+  std::filesystem::path LedgerFile() const { return folder_.Path() / "Dunvel.csv"; }
   std::string SettingsPath() const { return (folder_.Path() / "Dunvel.ini").native(); }
   TForm1& Form() { return form_; }
   FormHost& Host() { return host_; }
   const std::vector<Box>& Boxes() const { return boxes_; }
   int GridChanges() const { return gridChanges_; }
+  // The times the save timer was started with, in order.
+  const std::vector<int>& SaveTimers() const { return saveTimers_; }
+
+  // A left click on the check cell of a row.
+  void ClickCheck(int row) {
+    host_.PressGrid({TMouseButton::mbLeft, false, false, true, {1, row}});
+  }
 
  private:
   void ShowErrorBox(std::string_view caption, std::string_view text) override {
     boxes_.push_back({std::string(caption), std::string(text)});
   }
   void GridChanged() override { ++gridChanges_; }
+  void StartSaveTimer(int milliseconds) override { saveTimers_.push_back(milliseconds); }
 
   TempFolder folder_;
   TForm1 form_{folder_.Bytes() + "\\Dunvel"};
   FormHost host_{form_, *this};
   std::vector<Box> boxes_;
   int gridChanges_ = 0;
+  std::vector<int> saveTimers_;
 };
+
+// The ledger line of the anchor row, marked.
+constexpr std::string_view kMarkedAnchor = "\r\n,**,,,,\r\n";
 
 const std::string kTitle(kApplicationTitle);
 
@@ -153,6 +167,105 @@ TEST(FormHost, EveryCloseRequestSavesAgainUntilOneSucceeds) {
   EXPECT_TRUE(hosted.Host().CloseRequested());
   EXPECT_EQ(hosted.Boxes().size(), 2u);
   EXPECT_TRUE(PlainFileExists(hosted.LedgerPath()));
+}
+
+TEST(FormHost, AToggleSavesTheLedgerWhenTheSaveTimerRunsOutOneSaveForABurst) {
+  HostedForm hosted;
+  hosted.Host().WindowShown();
+  hosted.ClickCheck(1);
+  hosted.ClickCheck(1);
+  hosted.ClickCheck(1);
+  EXPECT_EQ(hosted.SaveTimers(), std::vector<int>{FormHost::kSaveDelayMs})
+      << "one timer for a burst";
+  EXPECT_FALSE(PlainFileExists(hosted.LedgerPath())) << "nothing is written at the click";
+
+  hosted.Host().SaveTimerFired();
+  const std::string saved = ReadFileBytes(hosted.LedgerPath());
+  EXPECT_NE(saved.find(kMarkedAnchor), std::string::npos) << saved;
+  ASSERT_TRUE(hosted.Host().CloseRequested());
+  EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), saved) << "the bytes a close writes";
+
+  // A press that toggles nothing starts no timer; the next toggle starts one.
+  hosted.Host().PressGrid({TMouseButton::mbLeft, false, false, true, {2, 1}});
+  EXPECT_EQ(hosted.SaveTimers().size(), 1u);
+  hosted.ClickCheck(1);
+  EXPECT_EQ(hosted.SaveTimers().size(), 2u);
+  EXPECT_TRUE(hosted.Boxes().empty());
+}
+
+TEST(FormHost, ASaveTimerAfterAnotherSaveWritesNothing) {
+  HostedForm hosted;
+  hosted.Host().WindowShown();
+  hosted.ClickCheck(1);
+  ASSERT_TRUE(hosted.Host().SaveNow([] { return true; }));  // as at the session's end
+  ASSERT_TRUE(std::filesystem::remove(hosted.LedgerFile()));
+  hosted.Host().SaveTimerFired();
+  EXPECT_FALSE(PlainFileExists(hosted.LedgerPath()));
+}
+
+TEST(FormHost, AFailingSaveAfterAToggleIsShownOnceUntilASaveWorks) {
+  HostedForm hosted;
+  WriteFileBytes(hosted.LedgerPath(), "header\r\n,,,,,\r\n");
+  hosted.Host().WindowShown();
+  const Box denied{kTitle, "File access denied."};
+  FaultScope faults;
+  auto toggleAndSave = [&] {
+    hosted.ClickCheck(1);
+    hosted.Host().SaveTimerFired();
+  };
+
+  InjectFault(FileOp::Open, EACCES, "", 3);
+  toggleAndSave();
+  toggleAndSave();
+  EXPECT_EQ(hosted.Boxes(), std::vector<Box>{denied});
+  EXPECT_FALSE(hosted.Host().CloseRequested()) << "a close request shows its failure";
+  EXPECT_EQ(hosted.Boxes().size(), 2u);
+  EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), "header\r\n,,,,,\r\n");
+  EXPECT_EQ(hosted.SaveTimers().size(), 2u) << "each toggle after a failed save starts the timer";
+
+  toggleAndSave();  // the faults are used up: this save works
+  EXPECT_NE(ReadFileBytes(hosted.LedgerPath()).find(kMarkedAnchor), std::string::npos);
+  EXPECT_EQ(hosted.Boxes().size(), 2u);
+
+  InjectFault(FileOp::Open, EACCES);
+  toggleAndSave();
+  EXPECT_EQ(hosted.Boxes().size(), 3u) << "a failure after a save that worked is shown again";
+}
+
+TEST(FormHost, AStartUpThatDidNotTakeTheLedgerOverNeverWritesIt) {
+  HostedForm hosted;
+  const std::string saved = "header\r\n,,,,,\r\n2008/05/02 08:00:00,**,500,,Shop,\r\n";
+  WriteFileBytes(hosted.LedgerPath(), saved);
+  {
+    FaultScope faults;
+    InjectFault(FileOp::Open, EACCES, "Dunvel.csv");
+    hosted.Host().WindowShown();
+  }
+  hosted.ClickCheck(1);
+  hosted.Host().SaveTimerFired();
+  EXPECT_TRUE(hosted.Host().SaveAtExit());
+  EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), saved);
+}
+
+TEST(FormHost, ASaveAtExitWritesWhatACloseWritesAndAFailureGoesToStandardError) {
+  HostedForm hosted;
+  hosted.Host().WindowShown();
+  hosted.ClickCheck(1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(hosted.Host().SaveAtExit());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  const std::string saved = ReadFileBytes(hosted.LedgerPath());
+  EXPECT_NE(saved.find(kMarkedAnchor), std::string::npos);
+
+  hosted.ClickCheck(1);
+  FaultScope faults;
+  InjectFault(FileOp::Open, EACCES);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(hosted.Host().SaveAtExit());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Dunvel: the ledger was not saved: File access denied.\n");
+  EXPECT_TRUE(hosted.Boxes().empty()) << "no box at the program's end";
+  EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), saved) << "the ledger file stays as it was";
 }
 
 // The start-up runs out of memory (a settings file of 1 GiB under a limit of

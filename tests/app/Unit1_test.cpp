@@ -138,6 +138,26 @@ TEST(Form, PressesToggleTheCheckMarkOfTheCurrentRowInColumnOne) {
   EXPECT_EQ(grid.Cell(1, 3), "") << "any text counts as a mark";
 }
 
+TEST(Form, AToggledMarkIsUnsavedUntilTheLedgerFileIsWritten) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  EXPECT_FALSE(form.MarksUnsaved());
+  form.PressGrid(Left(2, 1));
+  EXPECT_FALSE(form.MarksUnsaved()) << "a press that toggles nothing";
+  form.PressGrid(Left(1, 1));
+  EXPECT_TRUE(form.MarksUnsaved());
+  {
+    FaultScope faults;
+    InjectFault(FileOp::Open, EACCES);
+    EXPECT_THROW(form.FormClose(), EInOutError);
+  }
+  EXPECT_TRUE(form.MarksUnsaved()) << "a save that failed";
+  form.FormClose();
+  EXPECT_FALSE(form.MarksUnsaved());
+}
+
 TEST(Form, AnUnreadableLedgerStopsTheStartUpAndTheCloseThenSavesNothing) {
   ProgramFolder folder;
   folder.WriteSettings();

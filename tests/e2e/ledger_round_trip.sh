@@ -19,12 +19,7 @@ begin_display_run e2e || fail "no virtual display"
 
 mkdir -p "$work/app" "$work/home" "$work/ledger"
 cp "$program" "$work/app/Dunvel"
-awk -v mails="$examples" -v ledger="$work/ledger" '
-  { sub(/\r$/, "") }
-  $0 == "TovanMailPath=@EXAMPLES_DIR@" { $0 = "TovanMailPath=" mails }
-  { printf "%s\r\n", $0 }
-  END { printf "[SaveDir]\r\nCsvSaveDir=%s\r\n", ledger }
-' "$examples/Dunvel.ini" >"$work/app/Dunvel.ini"
+write_example_settings "$examples" "$work/ledger" "$work/app/Dunvel.ini"
 
 # One run of the program: start, wait for the first paint, click the window
 # point given (if any), send the close request and wait for the exit. The

@@ -1,6 +1,7 @@
 #include "app/qt/MainWindow.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/qt/Application.h"
+#include "app/qt/EndOfRun.h"
 #include "app/qt/GridWidget.h"
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
@@ -361,6 +363,77 @@ TEST_F(MainWindowTest, ClosingSavesTheMarksSetInTheWindow) {
   Open();
   EXPECT_EQ(Cells().Cell(0, 2), "2008/05/01 12:00:00");
   EXPECT_EQ(Cells().Cell(1, 2), "**");
+}
+
+// The ledger line of the entry WriteLedger(1) writes, marked.
+constexpr std::string_view kMarkedEntry = "2008/05/01 12:00:00,**,";
+
+TEST_F(MainWindowTest, AToggleIsSavedSoonAfterTheClickWithoutAClose) {
+  folder_.WriteSettings(15);
+  folder_.WriteLedger(1);
+  Open();
+  const std::string before = folder_.LedgerBytes();
+  QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellCentre(1, 2));
+  EXPECT_EQ(folder_.LedgerBytes(), before) << "the click itself writes nothing";
+
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return folder_.LedgerBytes().find(kMarkedEntry) != std::string::npos; }, 10000));
+  EXPECT_TRUE(boxes_.empty());
+  window_.reset();  // as the process ends, without a close
+  Open();
+  EXPECT_EQ(Cells().Cell(1, 2), "**");
+}
+
+TEST_F(MainWindowTest, ATerminationSignalRunsTheCloseActionAndEndsTheRun) {
+  struct Case {
+    int signal;
+    int status;  // 128 + the signal's number
+  };
+  for (Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 130}, Case{SIGQUIT, 131}}) {
+    SCOPED_TRACE(strsignal(c.signal));
+    folder_.WriteSettings(15);
+    folder_.WriteLedger(1);
+    Open();
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, CellCentre(1, 2));
+    std::vector<int> quits;
+    EndOfRun end([this] { return window_->SaveAtExit(); },
+                 [&](int status) { quits.push_back(status); });
+    ASSERT_EQ(raise(c.signal), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quits.empty(); }, 10000));
+    EXPECT_EQ(quits, std::vector<int>{c.status});
+    EXPECT_EQ(end.Status(), c.status);
+    const std::string saved = folder_.LedgerBytes();
+    EXPECT_NE(saved.find(kMarkedEntry), std::string::npos) << saved;
+    ASSERT_TRUE(window_->close());
+    EXPECT_EQ(folder_.LedgerBytes(), saved) << "the bytes a close writes";
+    EXPECT_TRUE(boxes_.empty());
+  }
+}
+
+TEST_F(MainWindowTest, ASignalWhoseSaveFailsEndsTheRunWithTheFailureStatusAndSaysWhy) {
+  folder_.WriteSettings(15);
+  folder_.WriteLedger(1);
+  Open();  // no toggle: no save timer runs into the faults
+  const std::string before = folder_.LedgerBytes();
+  std::vector<int> quits;
+  EndOfRun end([this] { return window_->SaveAtExit(); },
+               [&](int status) { quits.push_back(status); });
+  FaultScope faults;
+  InjectFault(FileOp::Open, EACCES, ".Dunvel.csv.", 10);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(raise(SIGTERM), 0);
+  bool ended = QTest::qWaitFor([&] { return !quits.empty(); }, 10000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Dunvel: the ledger was not saved: File access denied.\n");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(quits, std::vector<int>{EndOfRun::kSaveFailedStatus});
+  EXPECT_EQ(folder_.LedgerBytes(), before);
+  EXPECT_EQ(folder_.LedgerFolderNames(), std::vector<std::string>{"Dunvel.csv"});
+  EXPECT_TRUE(boxes_.empty()) << "no box at the program's end";
+
+  ASSERT_EQ(raise(SIGHUP), 0);
+  QTest::qWait(50);
+  EXPECT_EQ(quits.size(), 1u) << "the run ends once";
 }
 
 TEST_F(MainWindowTest, StartedMinimisedRunsTheStartUpAtTheFirstRestoreOnly) {

@@ -1,7 +1,7 @@
 // The Win32 front end under a real window system (Wine on a virtual display
 // in CI): the main window's looks and scaling, presses, keys, wheel and
-// scroll bars reaching the form, painting, error boxes, the close action and
-// the session's end.
+// scroll bars reaching the form, painting, error boxes, the close action, the
+// save soon after a toggle and the session's end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -336,6 +336,26 @@ TEST(Win32MainWindow, ACloseThatFailsKeepsTheWindowOpenUntilItSucceeds) {
   EXPECT_NE(ReadFileBytes(folder.LedgerPath()), "saved\r\n");
   MSG quit;
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+}
+
+TEST(Win32MainWindow, AToggleIsSavedSoonAfterTheClickWithoutAClose) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  Window window(folder);
+  ASSERT_TRUE(window.Created());
+  window.Main().Show(SW_SHOWNORMAL);
+  window.Click(1, 1);
+  EXPECT_FALSE(PlainFileExists(folder.LedgerPath())) << "the click itself writes nothing";
+
+  // The message loop, until the save timer's message has come and gone.
+  for (DWORD start = GetTickCount();
+       !PlainFileExists(folder.LedgerPath()) && GetTickCount() - start < 10000; Sleep(20)) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  const std::string saved = ReadFileBytes(folder.LedgerPath());
+  EXPECT_NE(saved.find("\r\n,**,,,,\r\n"), std::string::npos) << saved;
+  EXPECT_TRUE(window.Boxes().empty());
 }
 
 TEST(Win32MainWindow, TheLedgerIsSavedWhenTheSessionEnds) {

@@ -24,10 +24,7 @@ begin_display_run same-ledger || fail "no virtual display"
 # programs, each started in its own folder), the example mails, and a saved
 # ledger with a checked entry, a mark of other text and a quoted merchant.
 input=$work/input
-mkdir -p "$input/mail"
-cp "$repo"/examples/*.txt "$input/mail/"
-LC_ALL=C sed -e 's/^TovanMailPath=.*\r$/TovanMailPath=mail\r/' "$repo/examples/Dunvel.ini" >"$input/Dunvel.ini"
-printf '[SaveDir]\r\nCsvSaveDir=.\r\n' >>"$input/Dunvel.ini"
+write_relative_example_input "$input" "$repo/examples"
 printf '%s\r\n' \
   $'\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,\x97\x61\x8b\xe0\x8e\x63\x8d\x82,\x89\xc1\x96\xbf\x93\x58\x96\xbc,' \
   '2008/05/01,,,"120,000",,' \
