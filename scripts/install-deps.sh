@@ -12,6 +12,7 @@ packages=(
   clang-format clang-tidy jq               # the style checks
   qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
+  dpkg-dev file lintian                    # the Debian package: its dependencies, its check
 )
 
 missing=()
