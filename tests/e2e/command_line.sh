@@ -31,23 +31,25 @@ launcher=("${@:1:$#-1}")
 eol=$'\n'
 [[ $name == *.exe ]] && eol=$'\r\n'
 
-# run OPTION: runs the program with the option, no display, and the home in the scratch folder.
+# run LABEL ARGUMENTS...: runs the program with the arguments, no display and
+# the home in the scratch folder; its output is kept as OUTPUT/PROGRAM-LABEL.txt.
 run() {
-  local status=0
+  local label=$1 status=0
+  shift
   (cd "$work/app" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" \
     timeout 60 "${launcher[@]}" "./$name" "$@") >"$work/out" 2>"$work/err" || status=$?
   [[ $status == 0 ]] || fail "$name $*: exit code $status: $(cat "$work/err")"
   [[ ! -s $work/err ]] || fail "$name $*: wrote to the standard error: $(cat "$work/err")"
   [[ ! -e $work/app/Dunvel.csv && -z $(ls -A "$work/home") ]] ||
     fail "$name $*: left files: $(ls -A "$work/app" "$work/home")"
-  cp "$work/out" "$output/$name$(echo "$*" | tr -d ' -').txt"
+  cp "$work/out" "$output/$name-$label.txt"
 }
 
-run --version
+run version --version
 cmp "$work/out" <(printf 'Dunvel %s%s' "$version" "$eol") ||
   fail "--version printed: $(od -c "$work/out" | head -3)"
 
-run --help
+run help --help
 [[ $(head -n1 "$work/out") == "Usage: dunvel [--version | --help]${eol%$'\n'}" ]] ||
   fail "--help printed: $(head -n2 "$work/out" | od -c | head)"
 grep -q -- '--version  print the version and exit' "$work/out" || fail "--help does not list --version"
@@ -57,6 +59,6 @@ if [[ $eol == $'\r\n' ]]; then
 fi
 
 # Another argument first changes nothing; the first question decides.
-run ledger.csv --help --version
+run mixed ledger.csv --help --version
 [[ $(head -n1 "$work/out") == Usage:* ]] || fail "--help after another argument was not answered"
 echo "command line: --version and --help answered by $name without a window"

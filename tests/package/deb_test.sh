@@ -46,7 +46,7 @@ dpkg_locked() {
 }
 
 echo "lintian $(basename "$deb")"
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" 2>&1 | tee "$work/lintian.log" ||
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1 | tee "$work/lintian.log" ||
   fail "lintian finds errors or warnings"
 grep -q . "$work/lintian.log" || echo "  no tags"
 
