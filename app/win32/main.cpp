@@ -1,8 +1,9 @@
 // The program entry on Windows: the form and its one window, shown as the
 // program was started, and the message loop until the window is closed. Of
 // the command line only --version and --help are read, before any window.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
