@@ -40,8 +40,9 @@ run() {
     timeout 60 "${launcher[@]}" "./$name" "$@") >"$work/out" 2>"$work/err" || status=$?
   [[ $status == 0 ]] || fail "$name $*: exit code $status: $(cat "$work/err")"
   [[ ! -s $work/err ]] || fail "$name $*: wrote to the standard error: $(cat "$work/err")"
-  [[ ! -e $work/app/Dunvel.csv && -z $(ls -A "$work/home") ]] ||
-    fail "$name $*: left files: $(ls -A "$work/app" "$work/home")"
+  [[ -z $(find "$work" -name Dunvel.csv) ]] || fail "$name $*: wrote a ledger: $(find "$work" -name Dunvel.csv)"
+  # The Linux program writes nothing into the home folder; Wine keeps files of its own there.
+  [[ $name == *.exe || -z $(ls -A "$work/home") ]] || fail "$name $*: wrote into the home: $(ls -A "$work/home")"
   cp "$work/out" "$output/$name-$label.txt"
 }
 
