@@ -57,7 +57,7 @@ package:
 	cmake --preset windows -B $(WINDOWS_BUILD) $(CMAKE_OPTIONS)
 	cmake --build $(WINDOWS_BUILD) --target Dunvel -j2
 	cd $(WINDOWS_BUILD) && cpack -G ZIP
-	@echo "Packages: $$(ls $(RELEASE_BUILD)/dunvel_*.deb $(WINDOWS_BUILD)/Dunvel-*-windows-x64.zip)"
+	@echo "Packages:" $(RELEASE_BUILD)/dunvel_*.deb $(WINDOWS_BUILD)/Dunvel-*-windows-x64.zip
 
 # The Debian package tried as a user would: checked by lintian, installed,
 # started on the example mails and removed (tests/package/deb_test.sh; needs

@@ -83,8 +83,8 @@ app_pid=$!
 window=$("$xwindow" find "Dunvel残高表" 30) || fail "the window did not appear: $(cat "$work/app.log")"
 screenshot_when_painted "$work/app.log" "$window" "$work/installed.png" 900 400 || fail "no paint"
 # The window shows the installed icon, found in the hicolor theme.
-xprop -id "$window" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
-  fail "the window has no icon: $(xprop -id "$window" _NET_WM_ICON)"
+xprop -id "$window" _NET_WM_ICON >"$work/icon.txt"
+grep -q '^_NET_WM_ICON(CARDINAL) = ' "$work/icon.txt" || fail "the window has no icon: $(head -n1 "$work/icon.txt")"
 "$xwindow" close "$window" || fail "the close request could not be sent"
 wait_for_exit "$app_pid" || fail "the program did not end after the close request"
 app_pid=
