@@ -18,8 +18,8 @@ runs=${RUNS:-5}
 qt=${DUNVEL_QT:-ON}
 sizes=${*:-10000 100000 1000000}
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDUNVEL_BENCH=ON \
-  -DDUNVEL_QT="$qt" >/dev/null
+# The configure preset "bench": a release build with the benchmarks.
+(cd "$repo" && cmake --preset bench -B "$build" -DDUNVEL_QT="$qt" >/dev/null)
 targets="dunvel-bench-data dunvel-headless dunvel-stage-bench"
 [ "$qt" = ON ] && targets="$targets dunvel-grid-bench"
 # shellcheck disable=SC2086

@@ -63,16 +63,10 @@ std::optional<std::string> DocumentsDirOfLine(std::string_view line,
 // The documents folder that the user's user-dirs.dirs names; the last line
 // naming one counts, as the file is a list of shell assignments.
 std::optional<std::string> XdgDocumentsDir(const std::optional<std::string>& home) {
-  std::filesystem::path configDir;
-  if (std::optional<std::string> config = Environment("XDG_CONFIG_HOME");
-      config && config->starts_with('/'))
-    configDir = *config;
-  else if (home)
-    configDir = std::filesystem::path(*home) / ".config";
-  else
-    return std::nullopt;
+  std::optional<os::NativeString> configDir = os::ConfigFolder();
+  if (!configDir) return std::nullopt;
 
-  std::filesystem::path file = configDir / "user-dirs.dirs";
+  std::filesystem::path file = std::filesystem::path(*configDir) / "user-dirs.dirs";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::string bytes;

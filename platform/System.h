@@ -135,5 +135,8 @@ std::optional<NativeString> ProgramFile();
 // The user's documents folder, without a trailing separator (a root keeps
 // its own); nothing when the system names none.
 std::optional<NativeString> DocumentsFolder();
+// The user's configuration folder, without a trailing separator
+// ($XDG_CONFIG_HOME, else ~/.config; see ConfigDir.h); nothing on Windows.
+std::optional<NativeString> ConfigFolder();
 
 }  // namespace os

@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
   x11-session-utils x11-xserver-utils     # xsm, the session manager of the session's end, and its iceauth
+  dpkg-dev file lintian                    # the Debian package: its dependencies, its check
 )
 
 missing=()

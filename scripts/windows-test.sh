@@ -4,16 +4,23 @@
 # imports (Windows' own only) and its size, runs the tests under Wine in a
 # Japanese locale (code page 932) on a virtual display, the platform tests a
 # second time under a Western code page, compares the ledger the .exe writes
-# with the one the Linux program writes for the same input and clicks, and
-# ends a session under the running .exe (wineboot --end-session).
+# with the one the Linux program writes for the same input and clicks,
+# ends a session under the running .exe (wineboot --end-session), and
+# packs the Windows archive and runs the .exe unpacked from it.
 # It installs the Debian packages it needs that are missing; Wine runs in a
 # prefix of its own under a temporary folder.
 #
 # usage: scripts/windows-test.sh [LINUX-BUILD-FOLDER]   (default: build, as make test leaves it)
+#        scripts/windows-test.sh --install-only        (the packages only, for make package)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+install_only=false
+if [[ ${1:-} == --install-only ]]; then
+  install_only=true
+  shift
+fi
 linux_build=${1:-build}
 win_build=build-win
 
@@ -36,6 +43,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${sudo[@]}" apt-get update
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+$install_only && exit 0
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-windows-XXXXXX")
 source "$repo/scripts/virtual-display.sh"
@@ -61,9 +69,10 @@ localedef -i ja_JP -f UTF-8 "$scratch/locale/ja_JP.UTF-8"
 japanese=(env LOCPATH="$scratch/locale" LC_ALL=ja_JP.UTF-8)
 western=(env LC_ALL=C.UTF-8)
 
-options=(-DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release)
+# The configure preset "windows": the mingw-w64 toolchain file, a release build.
+options=()
 [[ ${CI:-} == true ]] && options+=(-DDUNVEL_WERROR=ON)
-cmake -S . -B "$win_build" "${options[@]}"
+cmake --preset windows -B "$win_build" "${options[@]}"
 cmake --build "$win_build" -j2
 
 exe=$win_build/app/win32/Dunvel.exe
@@ -87,7 +96,7 @@ echo "Running the platform tests under Wine again (code page 1252)"
 
 # The Linux program and the window tool, as make test built them.
 if [[ ! -x $linux_build/app/qt/Dunvel || ! -x $linux_build/tests/e2e/dunvel_xwindow ]]; then
-  cmake -S . -B "$linux_build" -DDUNVEL_QT=ON
+  cmake --preset default -B "$linux_build"
   cmake --build "$linux_build" --target Dunvel dunvel_xwindow -j2
 fi
 # The comparison starts a display of its own; Wine's processes leave this one first.
@@ -101,4 +110,12 @@ wineserver -k || true
 wineserver -w || true
 "${japanese[@]}" bash tests/win/end_session.sh "$exe" "$linux_build/tests/e2e/dunvel_xwindow" \
   "$win_build/end-session"
+
+echo "The Windows archive, unpacked and run under Wine"
+(cd "$win_build" && cpack -G ZIP >/dev/null)
+wineserver -k || true
+wineserver -w || true
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+"${japanese[@]}" bash tests/package/zip_test.sh "$win_build/Dunvel-$version-windows-x64.zip" \
+  "$linux_build/tests/e2e/dunvel_xwindow"
 echo "Windows build: all tests passed"

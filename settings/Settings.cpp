@@ -5,14 +5,43 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/StringGrid.h"
+#include "platform/ConfigDir.h"
 #include "platform/DocumentsDir.h"
 #include "platform/FileName.h"
 #include "platform/ProfileFile.h"
+#include "platform/TextFile.h"
 
 namespace {
 
 // The longest display name the merchant table keeps, in bytes.
 constexpr std::size_t kMaxDisplayNameBytes = 255;
+
+// The settings file of an installed program: Dunvel.ini in the folder
+// "dunvel" of the user's configuration folder.
+constexpr std::string_view kConfigSubfolder = "\\dunvel\\";
+constexpr std::string_view kConfigFileName = "Dunvel.ini";
+
+// The settings file to read and the folder that stands for the program's
+// folder in the defaults.
+struct SettingsLocation {
+  std::string File;
+  std::string AppDir;
+};
+
+// The settings file beside the program, read as it always was, when there is
+// one; else the one in the user's configuration folder, whose folder then
+// takes the program's place, when that exists; else the file beside the
+// program again, which gives every default.
+SettingsLocation LocateSettingsFile(std::string_view programPath) {
+  SettingsLocation beside{ChangeFileExt(programPath, ".ini"), ExtractFilePath(programPath)};
+  if (PlainFileExists(beside.File)) return beside;
+  std::string configDir = GetConfigDir();
+  if (configDir.empty()) return beside;
+  std::string folder = configDir + std::string(kConfigSubfolder);
+  std::string file = folder + std::string(kConfigFileName);
+  if (!PlainFileExists(file)) return beside;
+  return {std::move(file), std::move(folder)};
+}
 
 // Fills the merchant table from the "StoreName" keys "0" to "20": each value
 // is split at its first TAB into the name as the mails give it and the name
@@ -56,8 +85,9 @@ std::string_view ProgramSettings::MapMerchantName(std::string_view name) const {
 }
 
 void ReadSettings(std::string_view programPath, ProgramSettings& settings, TStringGrid& grid) {
-  settings.AppDir = ExtractFilePath(programPath);
-  const ProfileFile settingsFile = ReadProfileFile(ChangeFileExt(programPath, ".ini"));
+  SettingsLocation location = LocateSettingsFile(programPath);
+  settings.AppDir = std::move(location.AppDir);
+  const ProfileFile settingsFile = ReadProfileFile(location.File);
 
   settings.NumberOfRow = settingsFile.ReadInteger("Position", "NumberOfRow", 15);
 

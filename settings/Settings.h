@@ -1,7 +1,7 @@
-// The program-wide values that the settings file beside the program gives:
-// the folders, the mail file extension, the rows kept in view and the merchant
-// name table. The settings stage sets them once at start-up; the readers and
-// the ledger writer only read them.
+// The program-wide values that the settings file gives: the folders, the
+// mail file extension, the rows kept in view and the merchant name table. The
+// settings stage sets them once at start-up; the readers and the ledger
+// writer only read them.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@ class TStringGrid;
 inline constexpr int kStoreNameCount = 21;
 
 struct ProgramSettings {
-  std::string AppDir;            // the program's folder, with its trailing "\"
+  std::string AppDir;            // the program's folder (see ReadSettings), with its trailing "\"
   std::string MailDir;           // the folder searched for mails, with a trailing "\"
   std::string MailExt = ".txt";  // the extension of mail files, with its dot, or a list of them
   std::string DocumentsDir;      // the user's documents folder, no trailing "\"
@@ -35,7 +35,13 @@ struct ProgramSettings {
 // empty items left out.
 std::vector<std::string> MailExtensions(std::string_view mailExt);
 
-// The settings stage: reads the settings file (the program path with the
-// extension ".ini"), writes the anchor row's date and balance into the grid
-// and sets every value above. A missing file, section or key gives the default.
+// The settings stage: reads the settings file, writes the anchor row's date
+// and balance into the grid and sets every value above. A missing file,
+// section or key gives the default.
+//
+// The settings file is the program path with the extension ".ini" when that
+// file exists. Else, for an installed program, it is Dunvel.ini in the folder
+// "dunvel" of the user's configuration folder (see GetConfigDir; Linux only)
+// when that file exists, and that folder is then AppDir, the program's folder
+// of the defaults. Else it is the missing file beside the program.
 void ReadSettings(std::string_view programPath, ProgramSettings& settings, TStringGrid& grid);

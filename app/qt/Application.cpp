@@ -1,6 +1,8 @@
 #include "app/qt/Application.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 
 #include "app/Unit1.h"
 #include "app/qt/Cp932Text.h"
@@ -20,6 +22,10 @@ void ConfigureApplication() {
   // The application name, not the display name: Qt appends a display name to
   // every window caption on some desktops, and the caption must stay as it is.
   QCoreApplication::setApplicationName(ApplicationTitle());
+  // The installed menu entry and its icon in the icon theme, by which
+  // desktops name and show the window; a program not installed finds none.
+  QGuiApplication::setDesktopFileName(QStringLiteral("dunvel"));
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dunvel")));
 }
 
 QFont FormFont(int pixelHeight) {

@@ -9,7 +9,8 @@
 // and the caption of error boxes; never the window caption.
 QString ApplicationTitle();
 
-// Sets the application's name to its title before any window is created.
+// Sets the application's name to its title, its desktop entry and its icon
+// before any window is created.
 void ConfigureApplication();
 
 // The window's font (pixelHeight 12) or the grid's (13): the form's font

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -72,6 +73,7 @@ TEST_F(MainWindowTest, ShowsTheWindowAsDesigned) {
 
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Dunvel残高表"));
   EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8("Paldorダウンロード集計表"));
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "dunvel");  // the installed menu entry
   EXPECT_EQ(window.windowIconText(), QString::fromUtf8("Paldorダウンロード集計表"));
   EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(179, 128));
   EXPECT_EQ(window.size(), QSize(928, 480));

@@ -128,6 +128,75 @@ TEST_F(SettingsTest, FindsTheSettingsFileOfAProgramWithAnExtension) {
   EXPECT_EQ(settings_.NumberOfRow, 7);
 }
 
+TEST_F(SettingsTest, ReadsTheConfigurationFolderOnlyWhenNoSettingsFileIsBesideTheProgram) {
+  // Each settings file that may be read names its own NumberOfRow; what is
+  // there of "beside", "xdg" (XDG_CONFIG_HOME) and "home" (~/.config) varies.
+  enum class Is { Missing, File, Folder };
+  struct Case {
+    const char* name;
+    Is beside;
+    Is xdg;
+    Is home;
+    const char* xdgValue;  // XDG_CONFIG_HOME, or nullptr to leave it unset
+    int rows;              // the file read: 1 beside, 2 xdg, 3 home, 15 none
+    std::string appDir;    // "<AppDir>", or below the temporary folder
+  };
+  const std::string xdgDir = "\\\x90\xdd\x92\xe8";  // 設定, which is UTF-8 on disk
+  const Case cases[] = {
+      {"beside wins", Is::File, Is::File, Is::File, "<xdg>", 1, "<AppDir>"},
+      {"beside, no configuration", Is::File, Is::Missing, Is::Missing, nullptr, 1, "<AppDir>"},
+      {"XDG_CONFIG_HOME", Is::Missing, Is::File, Is::File, "<xdg>", 2, xdgDir + "\\dunvel\\"},
+      {"~/.config", Is::Missing, Is::Missing, Is::File, nullptr, 3, "\\home\\.config\\dunvel\\"},
+      {"relative XDG_CONFIG_HOME ignored", Is::Missing, Is::Missing, Is::File, "relative", 3,
+       "\\home\\.config\\dunvel\\"},
+      {"XDG_CONFIG_HOME without the file", Is::Missing, Is::Missing, Is::File, "<xdg>", 15,
+       "<AppDir>"},
+      {"a folder is no settings file", Is::Missing, Is::Folder, Is::Missing, "<xdg>", 15,
+       "<AppDir>"},
+      {"a folder beside", Is::Folder, Is::File, Is::Missing, "<xdg>", 2, xdgDir + "\\dunvel\\"},
+      {"none", Is::Missing, Is::Missing, Is::Missing, nullptr, 15, "<AppDir>"},
+  };
+  const fs::path beside = folder_.Path() / "Dunvel.ini";
+  const fs::path xdg = folder_.Path() / "\xe8\xa8\xad\xe5\xae\x9a" / "dunvel" / "Dunvel.ini";
+  const fs::path home = folder_.Path() / "home" / ".config" / "dunvel" / "Dunvel.ini";
+  for (const Case& c : cases) {
+    const std::pair<const fs::path&, Is> files[] = {
+        {beside, c.beside}, {xdg, c.xdg}, {home, c.home}};
+    int rows = 1;
+    for (const auto& [path, is] : files) {
+      fs::remove_all(path);
+      fs::create_directories(path.parent_path());
+      if (is == Is::File)
+        WriteNative(path, "[Position]\r\nNumberOfRow=" + std::to_string(rows) + "\r\n");
+      if (is == Is::Folder) fs::create_directory(path);
+      ++rows;
+    }
+    if (c.xdgValue == nullptr)
+      env_.Unset("XDG_CONFIG_HOME");
+    else
+      env_.Set("XDG_CONFIG_HOME", std::string(c.xdgValue) == "<xdg>"
+                                      ? xdg.parent_path().parent_path().native()
+                                      : c.xdgValue);
+    Read();
+    const std::string appDir = c.appDir == "<AppDir>" ? AppDir() : folder_.Bytes() + c.appDir;
+    EXPECT_EQ(settings_.NumberOfRow, c.rows) << c.name;
+    EXPECT_EQ(settings_.AppDir, appDir) << c.name;
+    EXPECT_EQ(settings_.MailDir, appDir) << c.name;  // the default mail folder follows
+    EXPECT_EQ(settings_.CsvDir, DocumentsDir()) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, TakesTheFoldersOfASettingsFileInTheConfigurationFolderAsWritten) {
+  const fs::path config = folder_.Path() / "home" / ".config" / "dunvel";
+  fs::create_directories(config);
+  WriteNative(config / "Dunvel.ini",
+              "[FileSearch]\r\nTovanMailPath=/srv/mail\r\n[SaveDir]\r\nCsvSaveDir=books\r\n");
+  Read();
+  EXPECT_EQ(settings_.AppDir, folder_.Bytes() + "\\home\\.config\\dunvel\\");
+  EXPECT_EQ(settings_.MailDir, "/srv/mail\\");
+  EXPECT_EQ(settings_.CsvDir, "books");  // relative: still to the current directory
+}
+
 TEST_F(SettingsTest, CompletesTheMailFolder) {
   struct Case {
     std::string line;  // the TovanMailPath line, if any
