@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "platform/InOutError.h"
+
 namespace {
 
 // The run time's message when memory runs out.
@@ -47,7 +49,9 @@ bool FormHost::RunGuarded(const std::function<void()>& action,
     if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
   } catch (const std::length_error&) {
     if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(kOutOfMemory));
-  } catch (const std::exception& error) {  // EInOutError and any other failure alike
+  } catch (const EInOutError& error) {
+    if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(error));
+  } catch (const std::exception& error) {  // any other failure
     if (mayShowError()) window_.ShowErrorBox(kApplicationTitle, ErrorBoxText(error.what()));
   }
   return false;

@@ -2,7 +2,8 @@
 // opened for reading lets others read it but not write it, and is refused
 // while another program holds it open for writing ("I/O error 32"); a file
 // written is created with reading shared. Failures carry the system's error
-// code as it comes (2, 3, 5, 32, ...).
+// code as it comes (2, 3, 5, 32, ...). A run holds its ledger by keeping it
+// open for writing with reading shared.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,23 +94,84 @@ void Flush(const File& file, const NativeString& path) {
 
 void StartWriteBack(const File&, uint64_t, size_t) {}
 
+const size_t kMaxPathUnits = MAX_PATH - 1;
+
+namespace {
+
+// Opens a file or folder only to ask the system about it.
+File OpenToAsk(const NativeString& path) {
+  return File(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
+NativeString FinalPath(const NativeString& path) {
+  // Only a link (a reparse point) is asked about, so that an ordinary path
+  // stays as the user wrote it.
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return path;
+  File file = OpenToAsk(path);
+  if (!file.IsOpen()) return path;
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return path;
+    if (n < resolved.size()) {
+      resolved.resize(n);
+      break;
+    }
+    resolved.resize(n + 1);
+  }
+  // The system gives the long form: "\\?\C:\..." or "\\?\UNC\server\...".
+  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLong = L"\\\\?\\";
+  if (resolved.starts_with(kUnc)) return L"\\\\" + resolved.substr(kUnc.size());
+  if (resolved.starts_with(kLong)) return resolved.substr(kLong.size());
+  return resolved;
+}
+
 Existing Inspect(const NativeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError(path);
     return {};
   }
-  return {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-          (attributes & FILE_ATTRIBUTE_READONLY) != 0, attributes};
+  Existing existing{true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                    (attributes & FILE_ATTRIBUTE_READONLY) != 0, attributes};
+  BY_HANDLE_FILE_INFORMATION info{};
+  File file = OpenToAsk(path);
+  if (file.IsOpen() && GetFileInformationByHandle(file.Get(), &info))
+    existing.Links = info.nNumberOfLinks;
+  return existing;
 }
 
-void CarryOver(const File& file, const NativeString&, const Existing& existing) {
+bool CarryOver(const File& file, const NativeString&, const NativeString&,
+               const Existing& existing) {
   // The replaced file's attributes (archive, hidden, ...); a file system that
   // keeps none is no reason to refuse the save.
-  if (!existing.Exists) return;
+  if (!existing.Exists) return true;
   FILE_BASIC_INFO info{};
   info.FileAttributes = existing.Keep;
   SetFileInformationByHandle(file.Get(), FileBasicInfo, &info, sizeof info);
+  return true;
+}
+
+File OpenInPlace(const NativeString& path) {
+  File file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) RaiseLastError(path);
+  return file;
+}
+
+void CutAt(const File& file, uint64_t size, const NativeString& path) {
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
+    RaiseLastError(path);
 }
 
 void MoveOver(const NativeString& from, const NativeString& to) {
@@ -127,6 +189,44 @@ void RemoveFile(const NativeString& path) {
 bool IsPlainFileAt(const NativeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+const bool kHoldBarsOwnSaves = true;
+
+HoldOutcome TakeHold(const NativeString& file, const NativeString&, File& hold) {
+  File held(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A read-only ledger, which no run saves, is held against writers only.
+  if (!held.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED)
+    held = File(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (held.IsOpen()) {
+    hold = std::move(held);
+    return HoldOutcome::Taken;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION ? HoldOutcome::HeldElsewhere
+                                                   : HoldOutcome::Unavailable;
+}
+
+void ListAllNames(const NativeString& folder,
+                  const std::function<void(NativeStringView name)>& visit) {
+  WIN32_FIND_DATAW data;
+  UniqueHandle<SearchTraits> search(FindFirstFileW((folder + L"*").c_str(), &data));
+  for (bool more = search.IsOpen(); more; more = FindNextFileW(search.Get(), &data) != 0) {
+    NativeStringView name = data.cFileName;
+    if (name != L"." && name != L"..") visit(name);
+  }
+}
+
+bool ProcessGone(unsigned long id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  // No such process: the system refuses the id itself. Any other refusal
+  // (another user's process) means it runs.
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
 }
 
 bool IsSeparator(NativeChar unit) {

@@ -76,11 +76,13 @@ class LedgerFolder {
   std::string LedgerBytes() const { return ReadFileBytes(LedgerPath()); }
   void WriteLedgerBytes(const std::string& bytes) const { WriteFileBytes(LedgerPath(), bytes); }
 
-  // The names in the folder: a save leaves nothing but the ledger file.
+  // The names in the folder, sorted: a save leaves nothing but the ledger
+  // file and its backup.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -309,11 +311,13 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
     std::string pathPart;
     std::string message;
   };
+  // The ledger's own temporary file, not the backup's.
+  const std::string temp = "/.Dunvel.csv.";
   const std::vector<Case> cases = {
-      {"creating the temporary file", FileOp::Open, EMFILE, ".tmp", "Too many open files"},
-      {"writing", FileOp::Write, ENOSPC, ".tmp", "Disk full"},
-      {"flushing to disk", FileOp::Fsync, EDQUOT, ".tmp", "Disk full"},
-      {"closing", FileOp::Close, ENOSPC, ".tmp", "Disk full"},
+      {"creating the temporary file", FileOp::Open, EMFILE, temp, "Too many open files"},
+      {"writing", FileOp::Write, ENOSPC, temp, "Disk full"},
+      {"flushing to disk", FileOp::Fsync, EDQUOT, temp, "Disk full"},
+      {"closing", FileOp::Close, ENOSPC, temp, "Disk full"},
       {"putting it in place while another program holds the file", FileOp::Rename, EBUSY,
        "Dunvel.csv", "I/O error 32"},
   };
@@ -328,7 +332,9 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
       EXPECT_EQ(FaultsFired(), 1) << c.what;
     }
     EXPECT_EQ(ledger.LedgerBytes(), kOldLedger) << c.what;
-    EXPECT_EQ(ledger.Names(), std::vector<std::string>{"Dunvel.csv"}) << c.what;
+    EXPECT_EQ(ledger.Names(), (std::vector<std::string>{"Dunvel-backup.csv", "Dunvel.csv"}))
+        << c.what;
+    EXPECT_EQ(ReadFileBytes(ledger.folder.Bytes() + "\\Dunvel-backup.csv"), kOldLedger) << c.what;
   }
 }
 
