@@ -12,6 +12,8 @@ packages=(
   clang-format clang-tidy jq               # the style checks
   qt6-base-dev fonts-noto-cjk              # the window and its Japanese texts
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
+  libreoffice-calc-nogui                   # the ledger through a real spreadsheet and back
+  acl                                      # getfacl and setfacl for the ledger's ACL tests
 )
 
 missing=()
