@@ -27,8 +27,8 @@ constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf";
 struct LedgerText {
   std::string Bytes;  // CP932
   LineEnd End = LineEnd::Cr;
-  bool Foreign = false;   // saved by another program
-  bool Lossless = true;   // every character has come over
+  bool Foreign = false;  // saved by another program
+  bool Lossless = true;  // every character has come over
 };
 
 // The file's bytes in CP932, and whether another program saved them.

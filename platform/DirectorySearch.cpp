@@ -43,7 +43,8 @@ Names ListPlainFiles(const os::NativeString& folder, std::string_view extension)
 
 void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
                     const std::function<void(std::string_view bytes)>& read) {
-  os::NativeString folder = NamingFile(folderBytePath, [&] { return NativeFolder(folderBytePath); });
+  os::NativeString folder =
+      NamingFile(folderBytePath, [&] { return NativeFolder(folderBytePath); });
   Names names = ListPlainFiles(folder, extension);
   os::NativeString path;
   std::string buffer;

@@ -76,8 +76,8 @@ os::NativeString TemporaryStem(const os::NativeString& name) {
 // Creates a new temporary file beside name in folder.
 void CreateTemporary(Temporary& temp, const os::NativeString& folder, const os::NativeString& name,
                      os::Creation creation) {
-  os::NativeString stem = InFolder(folder, TemporaryStem(name)) +
-                          NativeAscii(std::to_string(os::ProcessId()) + "-");
+  os::NativeString stem =
+      InFolder(folder, TemporaryStem(name)) + NativeAscii(std::to_string(os::ProcessId()) + "-");
   for (unsigned attempt = 0;; ++attempt) {
     os::NativeString path = stem + NativeAscii(std::to_string(attempt) + ".tmp");
     temp.File = os::CreateForWriting(path, creation);
@@ -283,8 +283,7 @@ bool FileReplacement::State::StartReplacement() {
   return false;
 }
 
-FileReplacement::FileReplacement(KeptFile& file)
-    : state_(std::make_unique<State>(*file.state_)) {
+FileReplacement::FileReplacement(KeptFile& file) : state_(std::make_unique<State>(*file.state_)) {
   NamingFile(file.BytePath(), [this] { state_->Begin(); });
 }
 

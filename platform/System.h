@@ -138,7 +138,8 @@ extern const bool kHoldBarsOwnSaves;
 
 // Hands every name in the folder (given with its trailing separator) to
 // visit, the hidden ones too; a folder that cannot be listed lists nothing.
-void ListAllNames(const NativeString& folder, const std::function<void(NativeStringView name)>& visit);
+void ListAllNames(const NativeString& folder,
+                  const std::function<void(NativeStringView name)>& visit);
 // True when no process with this id runs.
 bool ProcessGone(unsigned long id);
 

@@ -117,8 +117,9 @@ NativeString FinalPath(const NativeString& path) {
   if (!file.IsOpen()) return path;
   std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD n =
+        GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (n == 0) return path;
     if (n < resolved.size()) {
       resolved.resize(n);

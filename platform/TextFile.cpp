@@ -65,4 +65,3 @@ void WriteFileBytes(std::string_view bytePath, std::string_view bytes) {
     CloseWritten(file, path);
   });
 }
-

@@ -50,11 +50,11 @@ void Convert(const fs::path& file, const std::string& importFilter, const std::s
              const fs::path& out, const fs::path& profile) {
   std::string command = "soffice -env:UserInstallation=file://" + profile.string() +
                         " --headless --infilter='" + importFilter + "' --convert-to '" +
-                        exportFilter + "' --outdir " + Quoted(out) + " " + Quoted(file) +
-                        " >" + Quoted(out.string() + ".log") + " 2>&1";
+                        exportFilter + "' --outdir " + Quoted(out) + " " + Quoted(file) + " >" +
+                        Quoted(out.string() + ".log") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  ASSERT_TRUE(fs::exists(out / file.filename().replace_extension(fs::path(exportFilter.substr(
-                                0, exportFilter.find(':'))))))
+  ASSERT_TRUE(fs::exists(out / file.filename().replace_extension(
+                                   fs::path(exportFilter.substr(0, exportFilter.find(':'))))))
       << ProgramFolder::ReadFile(out.string() + ".log");
 }
 
@@ -79,7 +79,8 @@ void WriteWorld(const ProgramFolder& folder) {
   folder.WriteMail("b.txt", SjisMail("Wed, 04 Jun 2008 19:30:00 +0900", "12,800", "Cafe \"Mori\""));
   folder.WriteMail("c.txt",
                    JisMail("Thu, 05 Jun 2008 07:02:47 +0900", "9,999", "\x1b$B$,!\"%+\x1b(B"));
-  folder.WriteMail("d.txt", SjisMail("Fri, 06 Jun 2008 12:00:00 +0900", "300", std::string(250, 'M')));
+  folder.WriteMail("d.txt",
+                   SjisMail("Fri, 06 Jun 2008 12:00:00 +0900", "300", std::string(250, 'M')));
 }
 
 struct FirstRun {

@@ -93,7 +93,9 @@ TEST(CsvLine, RowsTheCommaSeparatedFormWouldChangeAreQuoted) {
       {"a double quote alone",
        {kStamp, "", "500", "", "a\"b"},
        q + kStamp + "\",\"\",\"500\",\"\",\"a\"\"b\","},
-      {"a leading blank", {kStamp, " *", "500", "", "S"}, q + kStamp + "\",\" *\",\"500\",\"\",\"S\","},
+      {"a leading blank",
+       {kStamp, " *", "500", "", "S"},
+       q + kStamp + "\",\" *\",\"500\",\"\",\"S\","},
       {"raw JIS bytes, which begin with a control byte",
        {kStamp, "", "700", "", "\x1b$B$3\x1b(B"},
        q + kStamp + "\",\"\",\"700\",\"\",\"\x1b$B$3\x1b(B\","},
@@ -106,7 +108,9 @@ TEST(CsvLine, RowsTheCommaSeparatedFormWouldChangeAreQuoted) {
       {"control bytes",
        {std::string("\0d", 2), "\t", "\x7f", "", "\x01"},
        std::string("\"\0d\",\"\t\",\"\x7f\",\"\",\"\x01\",", 20)},
-      {"more than five columns", {"\"", "", "", "", "", "x,\""}, "\"\"\"\",\"\",\"\",\"\",\"\",\"x,\"\"\","},
+      {"more than five columns",
+       {"\"", "", "", "", "", "x,\""},
+       "\"\"\"\",\"\",\"\",\"\",\"\",\"x,\"\"\","},
   });
 }
 
@@ -118,7 +122,9 @@ TEST(CsvLine, RowsWithALineBreakInACellAreEscaped) {
       {"an LF and a double quote",
        {kStamp, "", "1,234", "", "a\"\nb"},
        "\"\"" + kStamp + ",,1%2C234,,a%22%0Ab,"},
-      {"a CR past the fifth cell", {kStamp, "", "1", "", "m", "\r"}, "\"\"" + kStamp + ",,1,,m,%0D,"},
+      {"a CR past the fifth cell",
+       {kStamp, "", "1", "", "m", "\r"},
+       "\"\"" + kStamp + ",,1,,m,%0D,"},
   });
 }
 
@@ -153,11 +159,14 @@ TEST(CsvLine, ReadsLinesOtherProgramsWriteByTheUsualQuoting) {
       {"quotes where needed",
        kStamp + ",,\"1,234\",,\"Caf\"\"e\"\" \"\"M\"\", B\"",
        {kStamp, "", "1,234", "", "Caf\"e\" \"M\", B"}},
-      {"every text quoted", "\"" + kStamp + "\",\"**\",\"500\",,\"S\"", {kStamp, "**", "500", "", "S"}},
+      {"every text quoted",
+       "\"" + kStamp + "\",\"**\",\"500\",,\"S\"",
+       {kStamp, "**", "500", "", "S"}},
       {"blanks kept", kStamp + ", *,500,, lead ", {kStamp, " *", "500", "", " lead "}},
       {"a long line", kStamp + ",,1,," + mega, {kStamp, "", "1", "", mega}},
       {"the header without the last comma",
-       "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,\x97\x61\x8b\xe0\x8e\x63\x8d\x82,"
+       "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,"
+       "\x97\x61\x8b\xe0\x8e\x63\x8d\x82,"
        "\x89\xc1\x96\xbf\x93\x58\x96\xbc",
        {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
         "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"}},
@@ -165,8 +174,7 @@ TEST(CsvLine, ReadsLinesOtherProgramsWriteByTheUsualQuoting) {
       {"an escaped line", "\"\"" + kStamp + ",,1%2C234,,a%22b,", {kStamp, "", "1,234", "", "a\"b"}},
       {"a stray quote", kStamp + ",,500,,Shop \"X\",", {kStamp, "", "500", "", "X"}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(SplitForeignCsvLine(c.line), c.fields) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(SplitForeignCsvLine(c.line), c.fields) << c.what;
 }
 
 TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {

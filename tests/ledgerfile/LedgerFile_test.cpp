@@ -142,7 +142,8 @@ TEST(LedgerFile, ReadsEntriesLineByLineByTheFieldRules) {
 // The header texts in UTF-8, as a spreadsheet saves them in that charset.
 const std::string kUtf8Header =
     "\xe6\x97\xa5\xe6\x99\x82,\xe7\xa2\xba\xe8\xaa\x8d,\xe6\x94\xaf\xe6\x89\x95\xe3\x81\x84,"
-    "\xe9\xa0\x90\xe9\x87\x91\xe6\xae\x8b\xe9\xab\x98,\xe5\x8a\xa0\xe7\x9b\x9f\xe5\xba\x97\xe5\x90\x8d";
+    "\xe9\xa0\x90\xe9\x87\x91\xe6\xae\x8b\xe9\xab\x98,"
+    "\xe5\x8a\xa0\xe7\x9b\x9f\xe5\xba\x97\xe5\x90\x8d";
 // "ショップ" in UTF-8 and in CP932.
 const std::string kShopUtf8 = "\xe3\x82\xb7\xe3\x83\xa7\xe3\x83\x83\xe3\x83\x97";
 const std::string kShopCp932 = "\x83\x56\x83\x87\x83\x62\x83\x76";
@@ -159,22 +160,34 @@ TEST(LedgerFile, ALedgerThatASpreadsheetOrAScriptSavedReadsBackWhole) {
   const std::string cafeUtf8 = "\"Caf\"\"e\"\" " + kShopUtf8 + "\"";
   const std::vector<Case> cases = {
       {"LF line ends, the program's own lines",
-       kHeaderLine + "\n2008/05/01,**,,\"120,000\",,\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\n"
-                     "\"2008/06/04 19:30:00\",\"\",\"12,800\",\"\"," + cafe + ",\n"
-                     "\"2008/06/05 08:00:00\",\"\",\"700\",\"\",\"" + merchant + "\",\n"},
+       kHeaderLine +
+           "\n2008/05/01,**,,\"120,000\",,\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\n"
+           "\"2008/06/04 19:30:00\",\"\",\"12,800\",\"\"," +
+           cafe +
+           ",\n"
+           "\"2008/06/05 08:00:00\",\"\",\"700\",\"\",\"" +
+           merchant + "\",\n"},
       {"the usual quoting, no comma at the ends, CR LF",
-       header + "\r\n2008/05/01,**,,\"120,000\"\r\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\"\r\n"
-                "2008/06/04 19:30:00,,\"12,800\",," + cafe + "\r\n"
-                "2008/06/05 08:00:00,,700,," + merchant + "\r\n"},
+       header +
+           "\r\n2008/05/01,**,,\"120,000\"\r\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\"\r\n"
+           "2008/06/04 19:30:00,,\"12,800\",," +
+           cafe +
+           "\r\n"
+           "2008/06/05 08:00:00,,700,," +
+           merchant + "\r\n"},
       {"UTF-8 with a byte order mark",
-       "\xef\xbb\xbf" + kUtf8Header + "\r\n2008/05/01,**,,\"120,000\",,\r\n"
-       "2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\r\n2008/06/04 19:30:00,,\"12,800\",," +
+       "\xef\xbb\xbf" + kUtf8Header +
+           "\r\n2008/05/01,**,,\"120,000\",,\r\n"
+           "2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\r\n2008/06/04 19:30:00,,\"12,800\",," +
            cafeUtf8 + "\r\n2008/06/05 08:00:00,,700,," + merchant + "\r\n"},
       {"UTF-8 without a mark, every text quoted, amounts without commas",
        "\"" + kUtf8Header.substr(0, 6) + "\"" + kUtf8Header.substr(6) +
            "\n\"2008/05/01\",\"**\",,120000\n\"2008/05/12 15:40:18\",\"**\",1234.0,,\"Shop, B\"\n"
-           "\"2008/06/04 19:30:00\",,12800,," + cafeUtf8 + "\n"
-           "\"2008/06/05 08:00:00\",,700,,\"" + merchant + "\"\n"},
+           "\"2008/06/04 19:30:00\",,12800,," +
+           cafeUtf8 +
+           "\n"
+           "\"2008/06/05 08:00:00\",,700,,\"" +
+           merchant + "\"\n"},
   };
   const std::vector<Row> expected = {
       {"2008/05/12 15:40:18", "**", "1,234", "", "Shop, B"},
@@ -196,10 +209,12 @@ TEST(LedgerFile, AmountsWithoutCommasGetThemBackOnlyInAFileAnotherProgramSaved) 
     std::string payment;
     std::string read;
   };
-  const Case cases[] = {{"12800", "12,800"},  {"1234567", "1,234,567"}, {"1234.0", "1,234"},
-                        {"300", "300"},       {"1,234", "1,234"},       {"0", "0"},
-                        {"0123", "0123"},     {"1234.5", "1234.5"},     {"12a4", "12a4"},
-                        {"-1234", "-1234"},   {".0", ".0"},             {"1234.", "1,234"}};
+  const Case cases[] = {{"12800", "12,800"}, {"1234567", "1,234,567"},
+                        {"1234.0", "1,234"}, {"300", "300"},
+                        {"1,234", "1,234"},  {"0", "0"},
+                        {"0123", "0123"},    {"1234.5", "1234.5"},
+                        {"12a4", "12a4"},    {"-1234", "-1234"},
+                        {".0", ".0"},        {"1234.", "1,234"}};
   for (const Case& c : cases) {
     LedgerFolder ledger;
     ledger.WriteLedgerBytes("2008/05/12 15:40:18,,\"" + c.payment + "\",,S\n");
@@ -216,15 +231,16 @@ TEST(LedgerFile, TheReaderSaysWhenALedgerIsNotAllUnderstood) {
     bool understood;
   };
   const std::vector<Case> cases = {
-      {"the program's own file", kHeaderLine + "\r\n2008/05/01,,,120,,\r\n2008/05/12 15:40:18,,1,,S,\r\n",
-       true},
+      {"the program's own file",
+       kHeaderLine + "\r\n2008/05/01,,,120,,\r\n2008/05/12 15:40:18,,1,,S,\r\n", true},
       {"an empty file", "", true},
       {"blank lines", "\r\n\r\n", true},
       {"a date a spreadsheet shortened", kHeaderLine + "\n2008/5/12 15:40,,1,,S,\n", false},
       {"a line of other text", "totals,,1000,,\r\n", false},
       {"a character without a CP932 form",
        "\xef\xbb\xbf" + kUtf8Header + "\n2008/05/12 15:40:18,,1,,\xf0\x9f\x98\x80\n", false},
-      {"a question mark of its own", "\xef\xbb\xbf" + kUtf8Header + "\n2008/05/12 15:40:18,,1,,?\n", true},
+      {"a question mark of its own", "\xef\xbb\xbf" + kUtf8Header + "\n2008/05/12 15:40:18,,1,,?\n",
+       true},
   };
   for (const Case& c : cases) {
     LedgerFolder ledger;

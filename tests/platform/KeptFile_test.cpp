@@ -129,7 +129,8 @@ TEST(KeptFile, ALedgerOfTwoHardLinksIsWrittenInPlaceAndBothNamesGetTheNewBytes) 
   EXPECT_EQ(StatOf(ledger).st_ino, inode);
   EXPECT_EQ(StatOf(ledger).st_nlink, 2u);
   EXPECT_EQ(Content(root.Path() / "Dunvel-backup.csv"), "old ledger");
-  EXPECT_EQ(Names(root.Path()), (std::vector<std::string>{"Dunvel-backup.csv", "Dunvel.csv", "other"}));
+  EXPECT_EQ(Names(root.Path()),
+            (std::vector<std::string>{"Dunvel-backup.csv", "Dunvel.csv", "other"}));
 }
 
 TEST(KeptFile, TheBackupHoldsTheLedgerAsTheRunFoundIt) {
@@ -282,7 +283,8 @@ TEST(KeptFile, ASaveKilledHalfWayLeavesATemporaryFileThatTheNextRunRemoves) {
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   const std::string left = ".Dunvel.csv." + std::to_string(child) + "-0.tmp";
-  EXPECT_EQ(Names(root.Path()), (std::vector<std::string>{left, "Dunvel-backup.csv", "Dunvel.csv"}));
+  EXPECT_EQ(Names(root.Path()),
+            (std::vector<std::string>{left, "Dunvel-backup.csv", "Dunvel.csv"}));
   EXPECT_EQ(Content(ledger), "old");
 
   KeptFile next(Bytes(ledger));

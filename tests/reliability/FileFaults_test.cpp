@@ -70,8 +70,8 @@ struct FaultCase {
   const char* errName;
   std::string message;  // shown in the error box; empty: no error
   LedgerAfter ledger;
-  int skip = 0;         // matching calls let through before the fault
-  bool backup = true;   // a close leaves the backup (a start-up never makes one)
+  int skip = 0;        // matching calls let through before the fault
+  bool backup = true;  // a close leaves the backup (a start-up never makes one)
 };
 
 // The temporary files of the ledger and of its backup.
@@ -125,7 +125,8 @@ const std::vector<FaultCase> kCases = {
     // Close action: the backup made, then the temporary file, written,
     // flushed, closed and put in place of the ledger file; then the folder
     // flushed. A backup that cannot be made does not stop the save.
-    {Close, "ledger file, copied", "ledger/Dunvel.csv", FileOp::Open, E(EACCES), "", Saved, 0, false},
+    {Close, "ledger file, copied", "ledger/Dunvel.csv", FileOp::Open, E(EACCES), "", Saved, 0,
+     false},
     {Close, "ledger file, copied", "ledger/Dunvel.csv", FileOp::Read, E(EIO), "", Saved, 0, false},
     {Close, "backup's temporary file", kBackupTemp, FileOp::Open, E(EACCES), "", Saved, 0, false},
     {Close, "backup's temporary file", kBackupTemp, FileOp::Write, E(ENOSPC), "", Saved, 0, false},
@@ -213,8 +214,8 @@ TEST(FileFaults, EveryFailingOperationShowsItsMessageAndLosesNothing) {
       bool backup = c.action == Close && c.backup;
       EXPECT_EQ(SortedNames(folder), backup ? kLedgerAndBackup : kLedgerAlone);
       if (backup) EXPECT_EQ(BackupBytes(folder), before);
-      std::cout << "| " << (c.action == StartUp ? "start-up" : "close") << " | " << c.file
-                << " | " << OpName(c.op) << " | " << c.errName << " | "
+      std::cout << "| " << (c.action == StartUp ? "start-up" : "close") << " | " << c.file << " | "
+                << OpName(c.op) << " | " << c.errName << " | "
                 << (shown.empty() ? "no error" : "\"" + shown + "\"") << " | "
                 << (c.ledger == Kept ? "unchanged" : "saved") << " |\n";
 

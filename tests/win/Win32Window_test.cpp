@@ -329,7 +329,8 @@ TEST(Win32MainWindow, ACloseThatFailsKeepsTheWindowOpenUntilItSucceeds) {
   SendMessageW(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(IsWindow(main));
   ASSERT_EQ(window.Boxes().size(), 2u);
-  EXPECT_EQ(window.Boxes()[1].Text, Cp932ToWideLossy("File access denied.\n" + folder.LedgerPath()));
+  EXPECT_EQ(window.Boxes()[1].Text,
+            Cp932ToWideLossy("File access denied.\n" + folder.LedgerPath()));
   EXPECT_EQ(window.Boxes()[1].Caption, kTitle);
   EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), "saved\r\n");
 
@@ -362,8 +363,7 @@ TEST(Win32MainWindow, TheLedgerIsSavedWhenTheSessionEnds) {
   EXPECT_EQ(window.Boxes().size(), 1u) << "no box when the system will not wait";
   ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
   SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_NE(ReadSharingWriters(folder.NativeLedgerPath()).find("\r\n,,,,,\r\n"),
-            std::string::npos)
+  EXPECT_NE(ReadSharingWriters(folder.NativeLedgerPath()).find("\r\n,,,,,\r\n"), std::string::npos)
       << "the session's end saves the last toggle";
 }
 

@@ -10,8 +10,8 @@
 #include "platform/DocumentsDir.h"
 #include "platform/Encoding.h"
 #include "platform/FileName.h"
-#include "platform/LocaleCompare.h"
 #include "platform/InOutError.h"
+#include "platform/LocaleCompare.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramPath.h"
 

@@ -84,8 +84,8 @@ TEST(WinForm, ASecondRunOnTheLedgerSaysSoAtStartUpAndItsCloseWritesNothing) {
       second.FormShow();
       ADD_FAILURE() << "the second run took the ledger over";
     } catch (const EInOutError& e) {
-      EXPECT_EQ(ErrorBoxText(e), "I/O error 32.\n" + folder.LedgerPath() + "\n" +
-                                     std::string(kLedgerInUseNote));
+      EXPECT_EQ(ErrorBoxText(e),
+                "I/O error 32.\n" + folder.LedgerPath() + "\n" + std::string(kLedgerInUseNote));
     }
     second.FormClose();
   }
