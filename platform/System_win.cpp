@@ -5,8 +5,11 @@
 // code as it comes (2, 3, 5, 32, ...). A run holds its ledger by keeping it
 // open for writing with reading shared.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/Cp932Wide.h"
 #include "platform/InOutError.h"
@@ -107,32 +110,65 @@ File OpenToAsk(const NativeString& path) {
 
 }  // namespace
 
+namespace {
+
+// The head of a symbolic link's reparse point, as the file system keeps it
+// (REPARSE_DATA_BUFFER of the driver headers, for a symbolic link): then
+// the path buffer, which holds the substitute and the print name.
+struct SymbolicLinkReparse {
+  DWORD ReparseTag;
+  WORD ReparseDataLength;
+  WORD Reserved;
+  WORD SubstituteNameOffset;
+  WORD SubstituteNameLength;
+  WORD PrintNameOffset;
+  WORD PrintNameLength;
+  ULONG Flags;
+};
+
+// The target a symbolic link names, and whether it counts from the link's
+// folder; nothing for a file that is no symbolic link.
+std::optional<NativeString> LinkTarget(const NativeString& path, bool& relative) {
+  File link(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!link.IsOpen()) return std::nullopt;
+  std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!DeviceIoControl(link.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                       static_cast<DWORD>(buffer.size()), &size, nullptr) ||
+      size < sizeof(SymbolicLinkReparse))
+    return std::nullopt;
+  SymbolicLinkReparse head;
+  std::memcpy(&head, buffer.data(), sizeof head);
+  if (head.ReparseTag != IO_REPARSE_TAG_SYMLINK) return std::nullopt;
+  size_t start = sizeof head + head.PrintNameOffset;
+  if (start + head.PrintNameLength > size || head.PrintNameLength == 0) return std::nullopt;
+  NativeString target(head.PrintNameLength / sizeof(wchar_t), L'\0');
+  std::memcpy(target.data(), buffer.data() + start, target.size() * sizeof(wchar_t));
+  relative = (head.Flags & SYMLINK_FLAG_RELATIVE) != 0;
+  return target;
+}
+
+}  // namespace
+
 NativeString FinalPath(const NativeString& path) {
-  // Only a link (a reparse point) is asked about, so that an ordinary path
-  // stays as the user wrote it.
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    return path;
-  File file = OpenToAsk(path);
-  if (!file.IsOpen()) return path;
-  std::wstring resolved(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n =
-        GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
-                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return path;
-    if (n < resolved.size()) {
-      resolved.resize(n);
-      break;
-    }
-    resolved.resize(n + 1);
+  // As many links as the system itself follows.
+  constexpr int kMaxLinks = 63;
+  NativeString current = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    // Only a link (a reparse point) is asked about, so that an ordinary
+    // path stays as the user wrote it.
+    DWORD attributes = GetFileAttributesW(current.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      return current;
+    bool relative = false;
+    std::optional<NativeString> target = LinkTarget(current, relative);
+    if (!target) return current;
+    current =
+        relative ? (std::filesystem::path(current).parent_path() / *target).native() : *target;
   }
-  // The system gives the long form: "\\?\C:\..." or "\\?\UNC\server\...".
-  constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
-  constexpr std::wstring_view kLong = L"\\\\?\\";
-  if (resolved.starts_with(kUnc)) return L"\\\\" + resolved.substr(kUnc.size());
-  if (resolved.starts_with(kLong)) return resolved.substr(kLong.size());
-  return resolved;
+  throw EInOutError(ERROR_CANT_RESOLVE_FILENAME);
 }
 
 Existing Inspect(const NativeString& path) {
@@ -195,10 +231,15 @@ bool IsPlainFileAt(const NativeString& path) {
 const bool kHoldBarsOwnSaves = true;
 
 HoldOutcome TakeHold(const NativeString& file, const NativeString&, File& hold) {
-  File held(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  // A read-only ledger, which no run saves, is held against writers only.
-  if (!held.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED)
+  // A read-only ledger, which no run saves, is held against writers only,
+  // as is one the user may not write.
+  DWORD attributes = GetFileAttributesW(file.c_str());
+  bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  File held;
+  if (!readOnly)
+    held = File(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (readOnly || (!held.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED))
     held = File(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (held.IsOpen()) {

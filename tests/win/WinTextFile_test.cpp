@@ -197,12 +197,33 @@ TEST(WinTextFile, ALedgerOfTwoHardLinksIsWrittenInPlace) {
   EXPECT_EQ(ReadFileBytes(folder.Bytes() + "\\Dunvel-backup.csv"), "old ledger");
 }
 
+TEST(WinTextFile, ASaveGoesThroughASymbolicLinkToItsTarget) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "shared");
+  std::filesystem::path target = folder.Path() / "shared" / "ledger.csv";
+  std::filesystem::path link = folder.Path() / "Dunvel.csv";
+  WriteNativeFile(target, "old");
+  // Making a link takes a privilege or developer mode on Windows; Wine 8
+  // says it made one and makes none.
+  DWORD attributes = CreateSymbolicLinkW(link.c_str(), target.c_str(), 0)
+                         ? GetFileAttributesW(link.c_str())
+                         : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    GTEST_SKIP() << "no symbolic link could be made here";
+  ReplaceFileBytes(folder.Bytes() + "\\Dunvel.csv", "new");
+  EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+      << "the link stays";
+  EXPECT_EQ(ReadNativeFileBytes(target), "new");
+  EXPECT_EQ(ReadNativeFileBytes(folder.Path() / "shared" / "ledger-backup.csv"), "old");
+}
+
 TEST(WinTextFile, TheFirstHeldSaveRemovesTemporaryFilesWhoseProcessIsGone) {
   TempFolder folder;
   std::string path = folder.Bytes() + "\\Dunvel.csv";
   WriteFileBytes(path, "old");
   // A process that has ended: its id is free.
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::wstring command = L"cmd.exe /c exit";
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
