@@ -213,7 +213,9 @@ TEST(FileFaults, EveryFailingOperationShowsItsMessageAndLosesNothing) {
       EXPECT_EQ(folder.LedgerBytes(), c.ledger == Kept ? before : faultFree.savedLedger);
       bool backup = c.action == Close && c.backup;
       EXPECT_EQ(SortedNames(folder), backup ? kLedgerAndBackup : kLedgerAlone);
-      if (backup) EXPECT_EQ(BackupBytes(folder), before);
+      if (backup) {
+        EXPECT_EQ(BackupBytes(folder), before);
+      }
       std::cout << "| " << (c.action == StartUp ? "start-up" : "close") << " | " << c.file << " | "
                 << OpName(c.op) << " | " << c.errName << " | "
                 << (shown.empty() ? "no error" : "\"" + shown + "\"") << " | "
@@ -262,6 +264,41 @@ TEST(FileFaults, ADiskThatFillsDuringTheSaveKeepsTheOldLedgerWhole) {
   EXPECT_EQ(BackupBytes(folder), before);
   form.FormClose();  // room again
   EXPECT_GT(folder.LedgerBytes().size(), 4096u + before.size());
+}
+
+TEST(FileFaults, AnInPlaceSaveThatFailsHalfWayLeavesTheBackupAndTheNextCloseSaves) {
+  const Outcome& faultFree = FaultFreeOutcome();
+  ProgramFolder folder;
+  WriteWorld(folder);
+  const std::string before = folder.LedgerBytes();
+  {
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    {
+      FaultScope faults;
+      // The folder takes no new file, so the ledger is written in place;
+      // the disk fills 20 bytes past the old ledger's end.
+      InjectFault(FileOp::Open, EACCES, kLedgerTemp);
+      LimitDiskSpace("ledger/Dunvel.csv", static_cast<long long>(before.size()) + 20);
+      try {
+        form.FormClose();
+        ADD_FAILURE() << "the save went through a full disk";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(ErrorBoxText(e.what()), "Disk full.");
+      }
+      EXPECT_EQ(FaultsFired(), 2);
+    }
+    EXPECT_EQ(folder.LedgerBytes(), faultFree.savedLedger.substr(0, before.size() + 20))
+        << "part new";
+    EXPECT_EQ(SortedNames(folder), kLedgerAndBackup);
+    EXPECT_EQ(BackupBytes(folder), before) << "the ledger as the run found it";
+    form.FormClose();  // room again
+    EXPECT_EQ(folder.LedgerBytes(), faultFree.savedLedger);
+    EXPECT_EQ(BackupBytes(folder), before);
+  }
+  TForm1 next(folder.ProgramPath());
+  next.FormShow();
+  EXPECT_EQ(CellsOf(next.StringGrid1), faultFree.cells);
 }
 
 // The mount namespace of this process only, so that a mount made in it is
