@@ -216,7 +216,9 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
 
 CsvFields SplitCsvLine(std::string_view line) {
   if (std::optional<CsvFields> escaped = SplitEscapedCsvLine(line)) return std::move(*escaped);
-  if (std::optional<CsvFields> quoted = SplitUsualCsvLine(line, true)) return std::move(*quoted);
+  if (line.starts_with(kQuoteByte)) {
+    if (std::optional<CsvFields> quoted = SplitUsualCsvLine(line, true)) return std::move(*quoted);
+  }
   return SplitPlainCsvLine(line);
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/ProgramFolder.h"
 
@@ -202,35 +201,20 @@ TEST(Form, ClosingBeforeTheStartUpRanWritesNothing) {
 // while the caller's run goes on: its start-up's error box text, then
 // whether its close left the ledger's bytes as they were.
 std::string SecondRun(const ProgramFolder& folder) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "no pipe";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
+  return RunInChildProcess([&] {
+    const std::string before = folder.LedgerBytes();
+    TForm1 second(folder.ProgramPath());
     std::string report;
-    {
-      const std::string before = folder.LedgerBytes();
-      TForm1 second(folder.ProgramPath());
-      try {
-        second.FormShow();
-        report = "started";
-      } catch (const EInOutError& e) {
-        report = ErrorBoxText(e);
-      }
-      second.PressGrid(Left(1, 2));
-      second.FormClose();
-      report += folder.LedgerBytes() == before ? "|ledger unchanged" : "|ledger written";
+    try {
+      second.FormShow();
+      report = "started";
+    } catch (const EInOutError& e) {
+      report = ErrorBoxText(e);
     }
-    (void)!::write(channel[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(channel[0]);
-  ::waitpid(child, nullptr, 0);
-  return report;
+    second.PressGrid(Left(1, 2));
+    second.FormClose();
+    return report + (folder.LedgerBytes() == before ? "|ledger unchanged" : "|ledger written");
+  });
 }
 
 TEST(Form, ASecondRunOnTheLedgerSaysSoAtStartUpAndItsCloseWritesNothing) {

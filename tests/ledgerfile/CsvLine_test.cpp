@@ -58,6 +58,17 @@ void ExpectLines(const std::vector<LineCase>& cases) {
   }
 }
 
+// A line and the fields a reader takes from it.
+struct ReadCase {
+  const char* what;
+  std::string line;
+  CsvFields fields;
+};
+
+void ExpectReads(const std::vector<ReadCase>& cases, CsvFields (*split)(std::string_view)) {
+  for (const ReadCase& c : cases) EXPECT_EQ(split(c.line), c.fields) << c.what;
+}
+
 TEST(CsvLine, RowsThatReadBackWholeKeepTheCommaSeparatedForm) {
   ExpectLines({
       {"an entry", {kStamp, "", "1,234", "", "Shop, B"}, kStamp + ",,\"1,234\",,\"Shop, B\","},
@@ -129,13 +140,8 @@ TEST(CsvLine, RowsWithALineBreakInACellAreEscaped) {
 }
 
 TEST(CsvLine, ReadsTheQuotedFormAndLeavesLinesThatOnlyResembleItToTheCommaRules) {
-  struct Case {
-    const char* what;
-    std::string line;
-    CsvFields fields;
-  };
   const std::string mega(1 << 20, 'q');
-  const std::vector<Case> cases = {
+  const std::vector<ReadCase> cases = {
       {"cells past the fifth", "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",", {"a", "b", "c", "d", "e"}},
       {"fewer cells", "\"a\"\"\",", {"a\"", "", "", "", ""}},
       {"a cell of a megabyte", "\"a\",\"\",\"1\",\"\",\"" + mega + "\",", {"a", "", "1", "", mega}},
@@ -145,17 +151,12 @@ TEST(CsvLine, ReadsTheQuotedFormAndLeavesLinesThatOnlyResembleItToTheCommaRules)
       {"a quote inside, not doubled", "\"a\"b\",\"c\",", {"a", "c", "", "", ""}},
       {"blanks before the line", " \"a\"\"\",", {"a", "", "", "", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << c.what;
+  ExpectReads(cases, SplitCsvLine);
 }
 
 TEST(CsvLine, ReadsLinesOtherProgramsWriteByTheUsualQuoting) {
-  struct Case {
-    const char* what;
-    std::string line;
-    CsvFields fields;
-  };
   const std::string mega(1 << 20, 'q');
-  const std::vector<Case> cases = {
+  const std::vector<ReadCase> cases = {
       {"quotes where needed",
        kStamp + ",,\"1,234\",,\"Caf\"\"e\"\" \"\"M\"\", B\"",
        {kStamp, "", "1,234", "", "Caf\"e\" \"M\", B"}},
@@ -174,16 +175,11 @@ TEST(CsvLine, ReadsLinesOtherProgramsWriteByTheUsualQuoting) {
       {"an escaped line", "\"\"" + kStamp + ",,1%2C234,,a%22b,", {kStamp, "", "1,234", "", "a\"b"}},
       {"a stray quote", kStamp + ",,500,,Shop \"X\",", {kStamp, "", "500", "", "X"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitForeignCsvLine(c.line), c.fields) << c.what;
+  ExpectReads(cases, SplitForeignCsvLine);
 }
 
 TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
-  struct Case {
-    const char* what;
-    std::string line;
-    CsvFields fields;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ReadCase> cases = {
       {"blanks around an escaped line", "  \"\"a,b%2C,c,d,e,  ", {"a", "b,", "c", "d", "e"}},
       {"cells past the fifth", "\"\"a,b,c,d,e,f,", {"a", "b", "c", "d", "e"}},
       {"fewer cells", "\"\"a%25,", {"a%", "", "", "", ""}},
@@ -200,7 +196,7 @@ TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
        "b,c,",
        {"", "c", "", "", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << c.what;
+  ExpectReads(cases, SplitCsvLine);
 }
 
 // A line as the file gives it back: the text-line splitter must return it

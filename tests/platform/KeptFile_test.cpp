@@ -17,6 +17,7 @@
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
@@ -164,24 +165,11 @@ TEST(KeptFile, TheBackupHoldsTheLedgerAsTheRunFoundIt) {
 
 // Whether a run in another process may hold the file: "held", or its error.
 std::string HoldInAnotherProcess(const std::string& path) {
-  int channel[2];
-  if (::pipe(channel) != 0) return "no pipe";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(channel[0]);
+  return RunInChildProcess([&] {
     KeptFile file(path);
     std::string error = ErrorOf([&] { file.Hold(); });
-    std::string result = error.empty() ? "held" : error;
-    (void)!::write(channel[1], result.data(), result.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-  ::close(channel[0]);
-  ::waitpid(child, nullptr, 0);
-  return result;
+    return error.empty() ? std::string("held") : error;
+  });
 }
 
 TEST(KeptFile, OneRunAtATimeHoldsALedgerWhateverPathLeadsToIt) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "app/Unit1.h"
 #include "platform/InOutError.h"
 #include "tests/reliability/World.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 
 namespace {
@@ -361,28 +361,7 @@ std::string SaveOnASmallFileSystem(const ProgramFolder& folder) {
 
 TEST(FileFaults, ARealFullFileSystemKeepsTheOldLedgerWhole) {
   ProgramFolder folder;
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string report;
-    try {
-      report = SaveOnASmallFileSystem(folder);
-    } catch (const std::exception& e) {
-      report = std::string("error: ") + e.what();
-    }
-    (void)!::write(pipeFds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  std::string report = RunInChildProcess([&] { return SaveOnASmallFileSystem(folder); });
   if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
   EXPECT_EQ(report,
             "shown: Disk full.\nold ledger whole\nbackup whole\nnames: 3\nsaved with room\n");

@@ -2,12 +2,12 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <exception>
 #include <stdexcept>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -39,32 +39,10 @@ gid_t SharedGroupId() {
 }
 
 std::string RunAsUser(const TestUser& user, const std::function<std::string()>& work) {
-  int channel[2];
-  if (::pipe(channel) != 0) throw std::runtime_error("no pipe");
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("no fork");
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string result;
+  return RunInChildProcess([&] {
     if (::initgroups(user.Name.c_str(), user.Gid) != 0 || ::setgid(user.Gid) != 0 ||
-        ::setuid(user.Uid) != 0 || ::geteuid() != user.Uid) {
-      result = "cannot become " + user.Name;
-    } else {
-      try {
-        result = work();
-      } catch (const std::exception& e) {
-        result = std::string("exception: ") + e.what();
-      }
-    }
-    (void)!::write(channel[1], result.data(), result.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string result;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return result;
+        ::setuid(user.Uid) != 0 || ::geteuid() != user.Uid)
+      return "cannot become " + user.Name;
+    return work();
+  });
 }
