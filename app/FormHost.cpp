@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Encoding.h"
+#include "platform/InOutError.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ std::optional<std::string> FormHost::RunCatching(const std::function<void()>& ac
     return ErrorBoxText(kOutOfMemory);
   } catch (const std::length_error&) {
     return ErrorBoxText(kOutOfMemory);
-  } catch (const std::exception& error) {  // EInOutError and any other failure alike
+  } catch (const EInOutError& error) {
+    return ErrorBoxText(error);
+  } catch (const std::exception& error) {  // any other failure
     return ErrorBoxText(error.what());
   }
 }

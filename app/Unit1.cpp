@@ -8,6 +8,8 @@
 #include "ledger/Balance.h"
 #include "ledgerfile/LedgerFile.h"
 #include "mailimport/MailReader.h"
+#include "platform/InOutError.h"
+#include "platform/KeptFile.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr std::string_view kHeaderTexts[] = {
 }  // namespace
 
 TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {}
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormShow() {
   if (startUpRan_) return;
@@ -44,7 +48,20 @@ void TForm1::WriteHeaderRow() {
 }
 
 void TForm1::ReadLedgerFileStage() {
-  if (LedgerFileExists(Settings, kLedgerFileName)) ReadCsv(Ledger, Settings, kLedgerFileName);
+  auto ledgerFile = std::make_unique<KeptFile>(LedgerFilePath(Settings, kLedgerFileName));
+  try {
+    bool understood = true;
+    if (LedgerFileExists(Settings, kLedgerFileName))
+      understood = ReadCsv(Ledger, Settings, kLedgerFileName);
+    // Held after reading: on Windows the hold refuses the run's own reader.
+    ledgerFile->Hold();
+    // A ledger the grid did not take whole is never changed without its backup.
+    if (!understood) ledgerFile->RequireBackup();
+  } catch (EInOutError& error) {
+    if (error.ErrorCode() == kSharingViolationCode) error.SetNote(kLedgerInUseNote);
+    throw;
+  }
+  ledgerFile_ = std::move(ledgerFile);
   ledgerTakenOver_ = true;
 }
 
@@ -66,7 +83,7 @@ void TForm1::ScrollToNewest() {
 
 void TForm1::FormClose() {
   if (!ledgerTakenOver_) return;
-  WriteCsv(StringGrid1, Settings, kLedgerFileName);
+  WriteCsv(StringGrid1, *ledgerFile_);
   marksUnsaved_ = false;
 }
 
@@ -86,5 +103,15 @@ void TForm1::StringGrid1MouseDown(const GridPress&) {
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text.push_back('.');
+  return text;
+}
+
+std::string ErrorBoxText(const EInOutError& error) {
+  std::string text = ErrorBoxText(error.what());
+  for (const std::string& line : {error.Path(), error.Note()}) {
+    if (line.empty()) continue;
+    text.push_back('\n');
+    text.append(line);
+  }
   return text;
 }

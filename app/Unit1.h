@@ -6,6 +6,7 @@
 // events; the window paints StringGrid1.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,20 @@ inline constexpr int kFormHeight = 480;
 // The check mark a toggle sets.
 inline constexpr std::string_view kCheckMark = "**";
 
+// What an error box adds when the start-up finds the ledger in use by
+// another program, another run of Dunvel among them.
+inline constexpr std::string_view kLedgerInUseNote =
+    "The ledger is in use by another program, perhaps another Dunvel. "
+    "This window will not save it.";
+
+class EInOutError;
+class KeptFile;
+
 class TForm1 {
  public:
   // programPath: the program file's full path, beside which the settings file lies.
   explicit TForm1(std::string programPath);
+  ~TForm1();
   // StringGrid1 refers to a member: a copy would refer to the original's.
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -46,9 +57,11 @@ class TForm1 {
 
   // The close handler: writes the grid to the ledger file. It writes nothing
   // when the grid never took over the saved ledger (the start-up sequence did
-  // not run, or failed before the ledger file was read), so that a saved
-  // ledger is never replaced by a grid that did not load it. A file error
-  // leaves it with the ledger file as it was.
+  // not run, failed before the ledger file was read, or found the ledger held
+  // by another run), so that a saved ledger is never replaced by a grid that
+  // did not load it. A file error leaves it with the ledger file as it was
+  // where the file may be replaced whole (see KeptFile.h). It may run many
+  // times in a run; the run's first save keeps the ledger's backup.
   void FormClose();
 
   // True while the grid holds a check mark toggled since the ledger file was
@@ -78,8 +91,14 @@ class TForm1 {
   bool startUpRan_ = false;
   bool ledgerTakenOver_ = false;  // the grid holds the saved ledger (or there was none)
   bool marksUnsaved_ = false;
+  // The ledger file, held from the ledger stage to the end of the run.
+  std::unique_ptr<KeptFile> ledgerFile_;
 };
 
 // The text an error box shows for a message: a period is added when the
 // message's last byte sorts after "." (so "File not found" ends in one).
 std::string ErrorBoxText(std::string_view message);
+
+// The text for a file error: its message as above, then on lines of their
+// own the file's path as the user wrote it and the error's note, if any.
+std::string ErrorBoxText(const EInOutError& error);

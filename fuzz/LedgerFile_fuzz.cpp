@@ -1,6 +1,7 @@
 // Fuzz target of the ledger file reader and writer, through a real file in a
 // temporary folder. Any file is read by the rules (entries only from lines
-// with a full date and a payment or merchant, no balance), and what was read
+// with a full date and a payment or merchant, no balance, at most one entry
+// a line, its lines ending where the reader ends them), and what was read
 // survives a save and a second read unchanged: a save never loses what the
 // start-up took over. Any grid, written and read back, gives its entries and
 // the anchor row's check mark.
@@ -84,7 +85,7 @@ void CheckFileSurvivesASave(std::string_view bytes) {
 
   std::vector<Row> entries = Entries(first);
   size_t lines = 0;
-  TextLines split(bytes);
+  TextLines split(bytes, LineEndOf(bytes));
   for (std::string_view line; split.Next(line);) ++lines;
   FUZZ_CHECK(entries.size() <= lines);
   for (const Row& row : entries) {

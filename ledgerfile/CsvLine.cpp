@@ -14,8 +14,10 @@ namespace {
 constexpr std::string_view kEscapedMarker = "\"\"";
 constexpr char kEscape = '%';
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-// The bytes of a cell that the plain form treats specially, by class.
-enum : uint8_t { kComma = 1, kQuote = 2, kLineEnd = 4 /* CR or 0x1A */ };
+constexpr char kQuoteByte = '"';
+// The bytes of a cell that the plain form treats specially, by class; an LF
+// is an ordinary byte to the plain form, but ends a line for other programs.
+enum : uint8_t { kComma = 1, kQuote = 2, kLineEnd = 4 /* CR or 0x1A */, kLf = 8 };
 
 constexpr std::array<uint8_t, 256> kByteClasses = [] {
   std::array<uint8_t, 256> classes{};
@@ -23,6 +25,7 @@ constexpr std::array<uint8_t, 256> kByteClasses = [] {
   classes['"'] = kQuote;
   classes['\r'] = kLineEnd;
   classes[0x1A] = kLineEnd;
+  classes['\n'] = kLf;
   return classes;
 }();
 
@@ -108,18 +111,49 @@ std::string_view CellOrEmpty(std::span<const std::string_view> cells, size_t i) 
   return i < cells.size() ? cells[i] : std::string_view();
 }
 
-// True when the plain line, read back, gives every cell the reader takes.
-bool PlainLineCarries(std::string_view plain, std::span<const std::string_view> cells) {
-  // One pass over the line: find_first_of would search the set once per byte.
-  if (std::any_of(plain.begin(), plain.end(), [](char c) { return c == '\r' || c == '\x1A'; }))
-    return false;
-  if (TrimBlanksAndControls(plain).starts_with(kEscapedMarker)) return false;
-  // Read back as SplitPlainCsvLine reads it, field by field, without copies.
-  std::string_view line = plain;
-  for (size_t i = 0; i < kCsvFieldsRead; ++i) {
-    if (TakeCsvField(line, line) != CellOrEmpty(cells, i)) return false;
+// Reads a line written with the usual CSV quoting: a field either stands in
+// double quotes, with every double quote inside written twice, or holds no
+// double quote; commas separate the fields, and a comma may end the line.
+// In the quoted form every field stands in quotes and is followed by a
+// comma. Nothing when the line is not written so.
+std::optional<CsvFields> SplitUsualCsvLine(std::string_view line, bool quotedForm) {
+  CsvFields fields;
+  size_t index = 0;
+  size_t at = 0;
+  for (;;) {
+    std::string* field = index < fields.size() ? &fields[index] : nullptr;
+    if (at < line.size() && line[at] == kQuoteByte) {
+      for (++at;;) {
+        size_t quote = line.find(kQuoteByte, at);
+        if (quote == std::string_view::npos) return std::nullopt;
+        bool doubled = quote + 1 < line.size() && line[quote + 1] == kQuoteByte;
+        if (field) field->append(line.substr(at, quote - at + (doubled ? 1 : 0)));
+        at = quote + (doubled ? 2 : 1);
+        if (!doubled) break;
+      }
+    } else {
+      if (quotedForm) return std::nullopt;
+      std::string_view text = line.substr(at, line.find(',', at) - at);
+      if (text.find(kQuoteByte) != std::string_view::npos) return std::nullopt;
+      if (field) field->assign(text);
+      at += text.size();
+    }
+    ++index;
+    if (at == line.size()) return quotedForm ? std::nullopt : std::optional(std::move(fields));
+    if (line[at] != ',') return std::nullopt;
+    if (++at == line.size()) return fields;
   }
-  return true;
+}
+
+void AppendQuotedCsvLine(std::string& out, std::span<const std::string_view> cells) {
+  for (std::string_view cell : cells) {
+    out.push_back(kQuoteByte);
+    for (char b : cell) {
+      if (b == kQuoteByte) out.push_back(kQuoteByte);
+      out.push_back(b);
+    }
+    out.append("\",");
+  }
 }
 
 void AppendEscapedCsvLine(std::string& out, std::span<const std::string_view> cells) {
@@ -137,6 +171,14 @@ CsvFields SplitPlainCsvLine(std::string_view line) {
   return fields;
 }
 
+// True when the line, read back, gives every cell the reader takes.
+bool LineCarries(std::string_view line, std::span<const std::string_view> cells) {
+  CsvFields fields = SplitCsvLine(line);
+  for (size_t i = 0; i < kCsvFieldsRead; ++i)
+    if (fields[i] != CellOrEmpty(cells, i)) return false;
+  return true;
+}
+
 }  // namespace
 
 void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
@@ -147,9 +189,11 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
   // quote, nothing is trimmed from it and no rest is cut. Any other line is
   // read back to see.
   bool readsBack = true;
+  uint8_t lineHolds = 0;
   for (size_t i = 0; i < cells.size(); ++i) {
     std::string_view cell = cells[i];
     uint8_t holds = SpecialBytesOf(cell);
+    lineHolds |= holds;
     if (holds & (kQuote | kLineEnd)) readsBack = false;
     if (i < kCsvFieldsRead && !cell.empty() && static_cast<unsigned char>(cell[0]) <= 0x20)
       readsBack = false;
@@ -157,12 +201,28 @@ void AppendCsvLine(std::string& out, std::span<const std::string_view> cells) {
     out.push_back(',');
   }
   if (out.size() - start > kPlainLineBytesReadWhole) readsBack = false;
-  if (readsBack || PlainLineCarries(std::string_view(out).substr(start), cells)) return;
+  if (readsBack) return;
+  std::string_view plain = std::string_view(out).substr(start);
+  if ((lineHolds & kLineEnd) == 0 && LineCarries(plain, cells)) return;
   out.resize(start);
-  AppendEscapedCsvLine(out, cells);
+  // The quoted form reads as the plain form's cells in every program that
+  // reads CSV; a cell with a line break (CR, LF or 0x1A) would end its line
+  // there, so its row takes the escaped form.
+  if ((lineHolds & (kLineEnd | kLf)) == 0)
+    AppendQuotedCsvLine(out, cells);
+  else
+    AppendEscapedCsvLine(out, cells);
 }
 
 CsvFields SplitCsvLine(std::string_view line) {
   if (std::optional<CsvFields> escaped = SplitEscapedCsvLine(line)) return std::move(*escaped);
+  if (line.starts_with(kQuoteByte)) {
+    if (std::optional<CsvFields> quoted = SplitUsualCsvLine(line, true)) return std::move(*quoted);
+  }
   return SplitPlainCsvLine(line);
+}
+
+CsvFields SplitForeignCsvLine(std::string_view line) {
+  if (std::optional<CsvFields> usual = SplitUsualCsvLine(line, false)) return std::move(*usual);
+  return SplitCsvLine(line);
 }

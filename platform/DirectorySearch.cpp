@@ -4,6 +4,7 @@
 #include "platform/DirectorySearch.h"
 
 #include "platform/ByteText.h"
+#include "platform/InOutError.h"
 #include "platform/NameList.h"
 #include "platform/NativePath.h"
 #include "platform/ReadWholeFile.h"
@@ -42,12 +43,24 @@ Names ListPlainFiles(const os::NativeString& folder, std::string_view extension)
 
 void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
                     const std::function<void(std::string_view bytes)>& read) {
-  os::NativeString folder = NativeFolder(folderBytePath);
+  os::NativeString folder =
+      NamingFile(folderBytePath, [&] { return NativeFolder(folderBytePath); });
   Names names = ListPlainFiles(folder, extension);
   os::NativeString path;
   std::string buffer;
   for (size_t i = 0; i < names.Size(); ++i) {
     path.assign(folder).append(names.Name(i));
-    read(ReadWholeNativeFile(path, buffer));
+    std::string_view bytes;
+    try {
+      bytes = ReadWholeNativeFile(path, buffer);
+    } catch (EInOutError& error) {
+      // Named as the folder as the user wrote it and the name as listed.
+      std::string bytePath(folderBytePath);
+      if (!bytePath.empty() && bytePath.back() != '\\' && bytePath.back() != '/')
+        bytePath.push_back('\\');
+      error.NameFile(bytePath + os::ByteText(names.Name(i)));
+      throw;
+    }
+    read(bytes);
   }
 }

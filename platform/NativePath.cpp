@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/InOutError.h"
 #include "platform/System.h"
 
 std::filesystem::path ToNativePath(std::string_view bytePath) {
-  bytePath = bytePath.substr(0, std::min(bytePath.size(), kMaxPathBytes));
-  return std::filesystem::path(os::NativeText(bytePath));
+  os::NativeString native = os::NativeText(bytePath);
+  // Never cut: a cut path may name another file, which a save would overwrite.
+  if (native.size() > os::kMaxPathUnits) throw EInOutError(kInvalidFilenameCode);
+  return std::filesystem::path(std::move(native));
 }
 
 std::string FromNativePath(const std::filesystem::path& nativePath) {

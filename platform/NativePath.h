@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-// Paths longer than this many bytes are cut, as the run time's file routines do.
-inline constexpr std::size_t kMaxPathBytes = 259;
-
-// The native path for a byte-text path: cut to 259 bytes, decoded from CP932
-// (bytes that do not decode are kept as they are) and each "\" made a "/".
+// The native path for a byte-text path: decoded from CP932 (bytes that do not
+// decode are kept as they are) and each "\" made a "/". A path longer than
+// the system takes (259 units on Windows, 4,095 bytes on Linux) raises
+// EInOutError "Invalid filename": it is never cut, so that no file routine
+// meets another file than the one named.
 std::filesystem::path ToNativePath(std::string_view bytePath);
 
 // The byte-text path for a native path: encoded as CP932 (kept as UTF-8 bytes

@@ -77,18 +77,41 @@ void Flush(const File& file, const NativeString& path);
 // shows at the flush. Nothing where the system has no such call.
 void StartWriteBack(const File& file, uint64_t offset, size_t size);
 
+// The longest path, in native units, that the system's calls take (on
+// Windows MAX_PATH less its terminating zero); a longer one is refused.
+extern const size_t kMaxPathUnits;
+
+// The file a path names once every symbolic link on the way to it has been
+// followed: the path itself when it names no link (or nothing). A link's
+// relative target counts from the link's folder.
+NativeString FinalPath(const NativeString& path);
+
 // A file about to be replaced: whether it exists, may be replaced, and what
 // of it the new file takes over.
 struct Existing {
   bool Exists = false;
   bool Folder = false;
   bool ReadOnly = false;
-  uint32_t Keep = 0;  // the permission bits on Linux, the attributes on Windows
+  uint32_t Keep = 0;   // the permission bits on Linux, the attributes on Windows
+  uint64_t Links = 1;  // the names the file has (hard links)
+  uint32_t Owner = 0;  // the owning user and group, on Linux
+  uint32_t Group = 0;
 };
 // Nothing exists at a path whose file is missing; any other failure raises.
 Existing Inspect(const NativeString& path);
-// Gives an open file what the file it replaces keeps (nothing when none exists).
-void CarryOver(const File& file, const NativeString& path, const Existing& existing);
+// Gives an open new file (at path) what the existing file at replaced keeps:
+// on Linux its owner, group, extended attributes (its ACL among them) and
+// mode, on Windows its attributes. Nothing to give when none exists. False
+// when the system lets the new file take less than all of it (another owner,
+// a group the user is not in, an attribute only the system may set): the new
+// file is then left readable by its owner alone.
+bool CarryOver(const File& file, const NativeString& path, const NativeString& replaced,
+               const Existing& existing);
+// Opens an existing file to write over its bytes in place from its start,
+// without emptying it; others may read it.
+File OpenInPlace(const NativeString& path);
+// Ends an open file after its first size bytes.
+void CutAt(const File& file, uint64_t size, const NativeString& path);
 // Renames from over to, replacing to whole in one step.
 void MoveOver(const NativeString& from, const NativeString& to);
 // Makes a rename in the folder durable, where the system needs that; failures are ignored.
@@ -97,6 +120,28 @@ void FlushFolder(const NativeString& folder);
 void RemoveFile(const NativeString& path);
 // True when a plain file (not a folder) exists at the path.
 bool IsPlainFileAt(const NativeString& path);
+
+// A run's hold on a file against the program's other runs. On Linux it is a
+// lock on the file's folder: the folder stays while saves replace the file,
+// and exists before the file first does. On Windows it is the file itself,
+// kept open for writing with reading shared, which refuses every other
+// writer and reader that refuses writers ("I/O error 32").
+enum class HoldOutcome {
+  Taken,
+  HeldElsewhere,  // another run holds it
+  Unavailable,    // nothing to hold: no such folder or file, or no lock there
+};
+HoldOutcome TakeHold(const NativeString& file, const NativeString& folder, File& hold);
+// True where the hold keeps the run's own saves from the file (Windows): a
+// save lets go of it while it works and takes it again after.
+extern const bool kHoldBarsOwnSaves;
+
+// Hands every name in the folder (given with its trailing separator) to
+// visit, the hidden ones too; a folder that cannot be listed lists nothing.
+void ListAllNames(const NativeString& folder,
+                  const std::function<void(NativeStringView name)>& visit);
+// True when no process with this id runs.
+bool ProcessGone(unsigned long id);
 
 // The unit that begins a temporary file's name: "." hides it on Linux, "~"
 // marks it as temporary on Windows.

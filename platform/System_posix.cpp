@@ -1,13 +1,20 @@
 // The system primitives on Linux (and other POSIX systems): file descriptors,
-// errno translated to the run time's codes, readdir.
+// errno translated to the run time's codes, readdir, flock on a folder for
+// the run's hold, extended attributes for what a replaced file keeps.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/Encoding.h"
 #include "platform/InOutError.h"
@@ -82,6 +89,25 @@ void StartWriteBack([[maybe_unused]] const File& file, [[maybe_unused]] uint64_t
 #endif
 }
 
+const size_t kMaxPathUnits = PATH_MAX - 1;
+
+NativeString FinalPath(const NativeString& path) {
+  // As many links as the system itself follows before it gives up (ELOOP).
+  constexpr int kMaxLinks = 40;
+  NativeString current = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+    if (ec) return current;
+    current = target.is_absolute()
+                  ? target.native()
+                  : (std::filesystem::path(current).parent_path() / target).native();
+  }
+  RaiseFileError(ELOOP, path);
+}
+
 Existing Inspect(const NativeString& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -90,13 +116,111 @@ Existing Inspect(const NativeString& path) {
   }
   // The read-only attribute: no write bit for the owner. Read from the bits,
   // not by access(), so that it holds for every user alike.
-  return {true, S_ISDIR(info.st_mode), (info.st_mode & S_IWUSR) == 0,
-          static_cast<uint32_t>(info.st_mode & 07777)};
+  return {true,
+          S_ISDIR(info.st_mode),
+          (info.st_mode & S_IWUSR) == 0,
+          static_cast<uint32_t>(info.st_mode & 07777),
+          static_cast<uint64_t>(info.st_nlink),
+          static_cast<uint32_t>(info.st_uid),
+          static_cast<uint32_t>(info.st_gid)};
 }
 
-void CarryOver(const File& file, const NativeString& path, const Existing& existing) {
-  if (existing.Exists && ::fchmod(file.Get(), static_cast<mode_t>(existing.Keep)) != 0)
-    RaiseLastError(path);
+namespace {
+
+// The access ACL, kept by the system as an extended attribute of this name.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The extended attributes of a file by name; nothing where the file system
+// keeps none.
+std::vector<std::string> AttributeNames(const NativeString& path) {
+  std::string names;
+  for (;;) {
+    ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return {};
+    names.resize(static_cast<size_t>(size));
+    size = ::listxattr(path.c_str(), names.data(), names.size());
+    if (size >= 0) {
+      names.resize(static_cast<size_t>(size));
+      break;
+    }
+    if (errno != ERANGE) return {};  // grew meanwhile: ask again
+  }
+  std::vector<std::string> list;
+  for (size_t at = 0; at < names.size();) {
+    size_t end = names.find('\0', at);
+    if (end == std::string::npos) end = names.size();
+    if (end > at) list.emplace_back(names, at, end - at);
+    at = end + 1;
+  }
+  return list;
+}
+
+// False when the value cannot be read (it went meanwhile).
+bool AttributeValue(const NativeString& path, const std::string& name, std::string& value) {
+  for (;;) {
+    ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (size >= 0) {
+      value.resize(static_cast<size_t>(size));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// A failure that no other way of saving escapes: the disk is full.
+bool IsLackOfSpace(int err) {
+  return err == ENOSPC || err == EDQUOT;
+}
+
+// Gives the new file every extended attribute of the replaced one, and no
+// access ACL that the replaced one lacks (a new file takes one from its
+// folder's default ACL). False when the system refuses one of them.
+bool CarryAttributes(int fd, const NativeString& path, const NativeString& replaced) {
+  std::vector<std::string> names = AttributeNames(replaced);
+  std::string value;
+  for (const std::string& name : names) {
+    if (!AttributeValue(replaced, name, value)) continue;
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+      if (IsLackOfSpace(errno)) RaiseLastError(path);
+      return false;
+    }
+  }
+  if (std::find(names.begin(), names.end(), kAccessAcl) == names.end() &&
+      ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CarryOver(const File& file, const NativeString& path, const NativeString& replaced,
+               const Existing& existing) {
+  if (!existing.Exists) return true;
+  int fd = file.Get();
+  struct stat self {};
+  if (::fstat(fd, &self) != 0) RaiseLastError(path);
+  // The owner first: a change of owner clears the set-id bits that the mode
+  // then puts back.
+  bool kept = (self.st_uid == existing.Owner && self.st_gid == existing.Group) ||
+              ::fchown(fd, existing.Owner, existing.Group) == 0;
+  kept = kept && CarryAttributes(fd, path, replaced);
+  mode_t mode = kept ? static_cast<mode_t>(existing.Keep) : S_IRUSR | S_IWUSR;
+  if (::fchmod(fd, mode) != 0) RaiseLastError(path);
+  return kept;
+}
+
+File OpenInPlace(const NativeString& path) {
+  File file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!file.IsOpen()) RaiseLastError(path);
+  return file;
+}
+
+void CutAt(const File& file, uint64_t size, const NativeString& path) {
+  if (::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) RaiseLastError(path);
 }
 
 void MoveOver(const NativeString& from, const NativeString& to) {
@@ -115,6 +239,39 @@ void RemoveFile(const NativeString& path) {
 bool IsPlainFileAt(const NativeString& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
+}
+
+const bool kHoldBarsOwnSaves = false;
+
+HoldOutcome TakeHold(const NativeString&, const NativeString& folder, File& hold) {
+  // A folder that cannot be opened (none there, no right to read it) or a
+  // file system without locks (some network ones): no hold.
+  File dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.IsOpen()) return HoldOutcome::Unavailable;
+  if (::flock(dir.Get(), LOCK_EX | LOCK_NB) == 0) {
+    hold = std::move(dir);
+    return HoldOutcome::Taken;
+  }
+  return errno == EWOULDBLOCK ? HoldOutcome::HeldElsewhere : HoldOutcome::Unavailable;
+}
+
+void ListAllNames(const NativeString& folder,
+                  const std::function<void(NativeStringView name)>& visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    NativeStringView name = entry->d_name;
+    if (name != "." && name != "..") visit(name);
+  }
+  ::closedir(dir);
+}
+
+bool ProcessGone(unsigned long id) {
+  // No process has an id beyond these; kill() would take such a number for
+  // a process group.
+  if (id == 0 || id > static_cast<unsigned long>(INT_MAX)) return false;
+  // A process of another user answers EPERM: it runs.
+  return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
 }
 
 bool IsSeparator(NativeChar unit) {

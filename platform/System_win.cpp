@@ -2,10 +2,14 @@
 // opened for reading lets others read it but not write it, and is refused
 // while another program holds it open for writing ("I/O error 32"); a file
 // written is created with reading shared. Failures carry the system's error
-// code as it comes (2, 3, 5, 32, ...).
+// code as it comes (2, 3, 5, 32, ...). A run holds its ledger by keeping it
+// open for writing with reading shared.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "platform/Cp932Wide.h"
 #include "platform/InOutError.h"
@@ -93,23 +97,118 @@ void Flush(const File& file, const NativeString& path) {
 
 void StartWriteBack(const File&, uint64_t, size_t) {}
 
+const size_t kMaxPathUnits = MAX_PATH - 1;
+
+namespace {
+
+// Opens a file or folder only to ask the system about it.
+File OpenToAsk(const NativeString& path) {
+  return File(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The head of a symbolic link's reparse point, as the file system keeps it
+// (REPARSE_DATA_BUFFER of the driver headers, for a symbolic link): then
+// the path buffer, which holds the substitute and the print name.
+struct SymbolicLinkReparse {
+  DWORD ReparseTag;
+  WORD ReparseDataLength;
+  WORD Reserved;
+  WORD SubstituteNameOffset;
+  WORD SubstituteNameLength;
+  WORD PrintNameOffset;
+  WORD PrintNameLength;
+  ULONG Flags;
+};
+
+// The target a symbolic link names, and whether it counts from the link's
+// folder; nothing for a file that is no symbolic link.
+std::optional<NativeString> LinkTarget(const NativeString& path, bool& relative) {
+  File link(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!link.IsOpen()) return std::nullopt;
+  std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!DeviceIoControl(link.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                       static_cast<DWORD>(buffer.size()), &size, nullptr) ||
+      size < sizeof(SymbolicLinkReparse))
+    return std::nullopt;
+  SymbolicLinkReparse head;
+  std::memcpy(&head, buffer.data(), sizeof head);
+  if (head.ReparseTag != IO_REPARSE_TAG_SYMLINK) return std::nullopt;
+  size_t start = sizeof head + head.PrintNameOffset;
+  if (start + head.PrintNameLength > size || head.PrintNameLength == 0) return std::nullopt;
+  NativeString target(head.PrintNameLength / sizeof(wchar_t), L'\0');
+  std::memcpy(target.data(), buffer.data() + start, target.size() * sizeof(wchar_t));
+  relative = (head.Flags & SYMLINK_FLAG_RELATIVE) != 0;
+  return target;
+}
+
+}  // namespace
+
+NativeString FinalPath(const NativeString& path) {
+  // As many links as the system itself follows.
+  constexpr int kMaxLinks = 63;
+  NativeString current = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    // Only a link (a reparse point) is asked about, so that an ordinary
+    // path stays as the user wrote it.
+    DWORD attributes = GetFileAttributesW(current.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+      return current;
+    bool relative = false;
+    std::optional<NativeString> target = LinkTarget(current, relative);
+    if (!target) return current;
+    current =
+        relative ? (std::filesystem::path(current).parent_path() / *target).native() : *target;
+  }
+  throw EInOutError(ERROR_CANT_RESOLVE_FILENAME);
+}
+
 Existing Inspect(const NativeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (GetLastError() != ERROR_FILE_NOT_FOUND) RaiseLastError(path);
     return {};
   }
-  return {true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-          (attributes & FILE_ATTRIBUTE_READONLY) != 0, attributes};
+  Existing existing{true, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                    (attributes & FILE_ATTRIBUTE_READONLY) != 0, attributes};
+  BY_HANDLE_FILE_INFORMATION info{};
+  File file = OpenToAsk(path);
+  if (file.IsOpen() && GetFileInformationByHandle(file.Get(), &info))
+    existing.Links = info.nNumberOfLinks;
+  return existing;
 }
 
-void CarryOver(const File& file, const NativeString&, const Existing& existing) {
+bool CarryOver(const File& file, const NativeString&, const NativeString&,
+               const Existing& existing) {
   // The replaced file's attributes (archive, hidden, ...); a file system that
   // keeps none is no reason to refuse the save.
-  if (!existing.Exists) return;
+  if (!existing.Exists) return true;
   FILE_BASIC_INFO info{};
   info.FileAttributes = existing.Keep;
   SetFileInformationByHandle(file.Get(), FileBasicInfo, &info, sizeof info);
+  return true;
+}
+
+File OpenInPlace(const NativeString& path) {
+  File file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) RaiseLastError(path);
+  return file;
+}
+
+void CutAt(const File& file, uint64_t size, const NativeString& path) {
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
+    RaiseLastError(path);
 }
 
 void MoveOver(const NativeString& from, const NativeString& to) {
@@ -127,6 +226,49 @@ void RemoveFile(const NativeString& path) {
 bool IsPlainFileAt(const NativeString& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+const bool kHoldBarsOwnSaves = true;
+
+HoldOutcome TakeHold(const NativeString& file, const NativeString&, File& hold) {
+  // A read-only ledger, which no run saves, is held against writers only,
+  // as is one the user may not write.
+  DWORD attributes = GetFileAttributesW(file.c_str());
+  bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  File held;
+  if (!readOnly)
+    held = File(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (readOnly || (!held.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED))
+    held = File(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (held.IsOpen()) {
+    hold = std::move(held);
+    return HoldOutcome::Taken;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION ? HoldOutcome::HeldElsewhere
+                                                   : HoldOutcome::Unavailable;
+}
+
+void ListAllNames(const NativeString& folder,
+                  const std::function<void(NativeStringView name)>& visit) {
+  WIN32_FIND_DATAW data;
+  UniqueHandle<SearchTraits> search(FindFirstFileW((folder + L"*").c_str(), &data));
+  for (bool more = search.IsOpen(); more; more = FindNextFileW(search.Get(), &data) != 0) {
+    NativeStringView name = data.cFileName;
+    if (name != L"." && name != L"..") visit(name);
+  }
+}
+
+bool ProcessGone(unsigned long id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  // No such process: the system refuses the id itself. Any other refusal
+  // (another user's process) means it runs.
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
 }
 
 bool IsSeparator(NativeChar unit) {

@@ -1,25 +1,37 @@
 // Text files as the run time knows them: read whole into memory and split into
 // byte-text lines, written as lines ended by CR LF. Paths are byte texts
-// (see NativePath.h); every failure raises EInOutError.
+// (see NativePath.h); every failure raises EInOutError, which names the path.
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
-// Splits a file's bytes into lines without copying them. A line ends at CR; an
-// LF right after the CR belongs to the break, any other LF is an ordinary
-// byte. A byte 0x1A ends the file. A final line without a break still counts.
+// Where the lines of a text end.
+enum class LineEnd {
+  Cr,  // at CR; an LF right after the CR belongs to the break, any other LF is a byte
+  Lf,  // at LF
+};
+
+// The line end of a file's bytes as another program saved them: LF when they
+// hold LF and no CR at all (no program that ends lines at CR wrote them),
+// else CR.
+LineEnd LineEndOf(std::string_view bytes);
+
+// Splits a file's bytes into lines without copying them, at CR (where an LF
+// right after the CR belongs to the break and any other LF is an ordinary
+// byte) or at LF. A byte 0x1A ends the file. A final line without a break
+// still counts.
 class TextLines {
  public:
-  explicit TextLines(std::string_view bytes);
+  explicit TextLines(std::string_view bytes, LineEnd end = LineEnd::Cr);
 
   // Takes the next line; false at the end of the file.
   bool Next(std::string_view& line);
 
  private:
   std::string_view rest_;
+  LineEnd end_;
 };
 
 // The whole content of an existing file, opened for reading.
@@ -38,33 +50,9 @@ inline void AppendLine(std::string& fileBytes, std::string_view line) {
 // Creates the file afresh (an existing one is emptied) and writes the bytes.
 void WriteFileBytes(std::string_view bytePath, std::string_view bytes);
 
-// Puts a file with these bytes in place of the one at the path, so that the
-// path holds either the old file or the new one whole, whatever happens: the
-// bytes go to a temporary file in the same folder, are flushed to disk, and
-// the temporary file is renamed over the old one. On failure the old file is
-// left as it was and the temporary file is removed. A read-only file is not
-// replaced ("File access denied").
+// Puts a file with these bytes in place of the one at the path, as one save
+// of a KeptFile that no run holds (see KeptFile.h): the path holds the old
+// file or the new one whole where the file may be replaced, the old file is
+// first copied to its backup, and a read-only file is not replaced ("File
+// access denied").
 void ReplaceFileBytes(std::string_view bytePath, std::string_view bytes);
-
-// ReplaceFileBytes for bytes that come in pieces: every piece goes to the
-// temporary file as it comes, so that the whole text is never held in
-// memory, and Commit flushes the file and puts it in place. A replacement
-// left without Commit (an error on the way) removes its temporary file and
-// leaves the old file as it was. Failures raise EInOutError as
-// ReplaceFileBytes does.
-class FileReplacement {
- public:
-  explicit FileReplacement(std::string_view bytePath);
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-
-  // Appends bytes to the new file.
-  void Write(std::string_view bytes);
-  // Puts the new file in place of the old one.
-  void Commit();
-
- private:
-  struct State;  // the system's handles and paths
-  std::unique_ptr<State> state_;
-};

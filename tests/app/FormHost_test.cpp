@@ -107,7 +107,8 @@ TEST(FormHost, AStartUpErrorIsShownAndTheWindowShowsTheGridAsTheErrorLeftIt) {
   FaultScope faults;
   InjectFault(FileOp::Open, EACCES, "Dunvel.csv");
   hosted.Host().WindowShown();
-  EXPECT_EQ(hosted.Boxes(), (std::vector<Box>{{kTitle, "File access denied."}}));
+  EXPECT_EQ(hosted.Boxes(),
+            (std::vector<Box>{{kTitle, "File access denied.\n" + hosted.LedgerPath()}}));
   EXPECT_EQ(hosted.GridChanges(), 1);
   EXPECT_EQ(hosted.Form().StringGrid1.RowCount(), 5) << "the later stages did not run";
 
@@ -125,7 +126,8 @@ TEST(FormHost, ASaveThatFailsIsShownOnlyWhereABoxMayBeShown) {
     std::vector<Box> boxes;
     bool asked;  // whether mayShowError was asked
   };
-  const Box denied{kTitle, "File access denied."};
+  // Named with the folder of each case's own form.
+  const Box denied{kTitle, "File access denied.\n"};
   const Case cases[] = {
       {"a close request that saves", true, false, true, true, {}, false},
       {"a close request that fails", true, true, true, false, {denied}, false},
@@ -146,7 +148,9 @@ TEST(FormHost, ASaveThatFailsIsShownOnlyWhereABoxMayBeShown) {
       return c.boxAllowed;
     });
     EXPECT_EQ(saved, c.saved);
-    EXPECT_EQ(hosted.Boxes(), c.boxes);
+    std::vector<Box> boxes = c.boxes;
+    for (Box& box : boxes) box.text += hosted.LedgerPath();
+    EXPECT_EQ(hosted.Boxes(), boxes);
     EXPECT_EQ(asked, c.asked);
     if (c.saved) {
       EXPECT_NE(ReadFileBytes(hosted.LedgerPath()).find("\r\n,**,,,,\r\n"), std::string::npos);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/InOutError.h"
+#include "platform/NativePath.h"
 #include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/ProgramFolder.h"
 
@@ -212,6 +215,130 @@ TEST(Form, ClosingBeforeTheStartUpRanWritesNothing) {
   TForm1 form(folder.ProgramPath());
   form.FormClose();
   EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), "saved ledger\r\n");
+}
+
+// Runs a second run of the program on the folder in a process of its own,
+// while the caller's run goes on: its start-up's error box text, then
+// whether its close left the ledger's bytes as they were.
+std::string SecondRun(const ProgramFolder& folder) {
+  return RunInChildProcess([&] {
+    const std::string before = folder.LedgerBytes();
+    TForm1 second(folder.ProgramPath());
+    std::string report;
+    try {
+      second.FormShow();
+      report = "started";
+    } catch (const EInOutError& e) {
+      report = ErrorBoxText(e);
+    }
+    second.PressGrid(Left(1, 2));
+    second.FormClose();
+    return report + (folder.LedgerBytes() == before ? "|ledger unchanged" : "|ledger written");
+  });
+}
+
+TEST(Form, ASecondRunOnTheLedgerSaysSoAtStartUpAndItsCloseWritesNothing) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  folder.WriteLedger(3);
+  {
+    TForm1 first(folder.ProgramPath());
+    first.FormShow();
+    first.PressGrid(Left(1, 3));
+    EXPECT_EQ(SecondRun(folder), "I/O error 32.\n" + folder.LedgerPath() + "\n" +
+                                     std::string(kLedgerInUseNote) + "|ledger unchanged");
+    first.FormClose();
+    first.PressGrid(Left(1, 4));
+    first.FormClose();
+  }
+  EXPECT_EQ(SecondRun(folder), "started|ledger written") << "the first run has ended";
+  TForm1 next(folder.ProgramPath());
+  next.FormShow();
+  EXPECT_EQ(Column(next.StringGrid1, 1),
+            (std::vector<std::string>{kHeaders[1], "", "**", "**", "**"}))
+      << "the first run's marks of rows 3 and 4, then the later run's of row 2";
+}
+
+TEST(Form, ALedgerNotAllUnderstoodIsSavedOnlyOverItsBackup) {
+  const std::string saved =
+      "2008/05/01 10:00:00,**,500,,Shop,\r\n"
+      "2008/5/2 10:00,,700,,a date another program shortened,\r\n";
+  struct Case {
+    const char* what;
+    std::string ledger;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"a line not understood", saved, false},
+      {"every line understood", "2008/05/01 10:00:00,**,500,,Shop,\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFolder folder;
+    folder.WriteSettings();
+    WriteFileBytes(folder.LedgerPath(), c.ledger);
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    FaultScope faults;
+    // The backup cannot be made: its temporary file is refused.
+    InjectFault(FileOp::Open, EACCES, "Dunvel-backup.csv");
+    std::string shown;
+    try {
+      form.FormClose();
+    } catch (const EInOutError& e) {
+      shown = ErrorBoxText(e);
+    }
+    std::string backup = folder.LedgerPath();
+    backup.replace(backup.rfind("Dunvel.csv"), 10, "Dunvel-backup.csv");
+    EXPECT_EQ(shown, c.saved ? "" : "File access denied.\n" + backup);
+    EXPECT_EQ(ReadFileBytes(folder.LedgerPath()) == c.ledger, !c.saved);
+    EXPECT_EQ(folder.LedgerFolderNames(), std::vector<std::string>{"Dunvel.csv"});
+    // With the backup possible again, the next close makes it and saves.
+    ClearFaults();
+    form.FormClose();
+    EXPECT_EQ(PlainFileExists(backup), !c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(ReadFileBytes(backup), c.ledger);
+    }
+  }
+}
+
+TEST(Form, ALedgerFolderOfAPathPast259BytesIsUsedWholeAndNoOtherFileIsWritten) {
+  ProgramFolder folder;
+  std::filesystem::path deep = folder.Root() / std::string(150, 'd') / std::string(150, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string deepBytes = FromNativePath(deep);
+  const std::string ledger = deepBytes + "\\Dunvel.csv";
+  ASSERT_GT(ledger.size(), 259u);
+  // The file the old program wrote instead: the path cut to 259 bytes.
+  std::filesystem::path cut = ToNativePath(ledger.substr(0, 259));
+  ProgramFolder::WriteFile(cut, "unrelated");
+  folder.WriteSettingsSavingTo(deepBytes);
+  folder.WriteMail("m.txt", Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
+  {
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    form.FormClose();
+  }
+  EXPECT_NE(ReadFileBytes(ledger).find("2008/05/01 11:00:00"), std::string::npos);
+  EXPECT_EQ(ProgramFolder::ReadFile(cut), "unrelated");
+}
+
+TEST(Form, ErrorBoxesNameTheFileAsTheUserWroteIt) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  folder.WriteMail("a.txt", Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
+  TForm1 form(folder.ProgramPath());
+  FaultScope faults;
+  InjectFault(FileOp::Read, EIO, "a.txt");
+  try {
+    form.FormShow();
+    ADD_FAILURE() << "the start-up went on";
+  } catch (const EInOutError& e) {
+    std::string mailFolder = folder.LedgerPath();
+    mailFolder.replace(mailFolder.rfind("ledger\\Dunvel.csv"), 17, "mail\\");
+    EXPECT_EQ(ErrorBoxText(e), "I/O error 1117.\n" + mailFolder + "a.txt");
+  }
 }
 
 TEST(Form, ErrorBoxTextEndsInAPeriodWhenTheLastByteSortsAfterOne) {

@@ -58,6 +58,17 @@ void ExpectLines(const std::vector<LineCase>& cases) {
   }
 }
 
+// A line and the fields a reader takes from it.
+struct ReadCase {
+  const char* what;
+  std::string line;
+  CsvFields fields;
+};
+
+void ExpectReads(const std::vector<ReadCase>& cases, CsvFields (*split)(std::string_view)) {
+  for (const ReadCase& c : cases) EXPECT_EQ(split(c.line), c.fields) << c.what;
+}
+
 TEST(CsvLine, RowsThatReadBackWholeKeepTheCommaSeparatedForm) {
   ExpectLines({
       {"an entry", {kStamp, "", "1,234", "", "Shop, B"}, kStamp + ",,\"1,234\",,\"Shop, B\","},
@@ -84,33 +95,91 @@ TEST(CsvLine, RowsThatReadBackWholeKeepTheCommaSeparatedForm) {
   });
 }
 
-TEST(CsvLine, RowsTheCommaSeparatedFormWouldChangeAreEscaped) {
+TEST(CsvLine, RowsTheCommaSeparatedFormWouldChangeAreQuoted) {
+  const std::string q = "\"";
   ExpectLines({
       {"a comma and a double quote",
        {kStamp, "", "1,234", "", kJisWithCommaAndQuote},
-       "\"\"" + kStamp + ",,1%2C234,,%1B$B$%2C!%22%1B(B,"},
-      {"a double quote alone", {kStamp, "", "500", "", "a\"b"}, "\"\"" + kStamp + ",,500,,a%22b,"},
-      {"a leading blank", {kStamp, " *", "500", "", "S"}, "\"\"" + kStamp + ", *,500,,S,"},
-      {"line and file ends and the escape byte",
-       {kStamp, "", "1", "", "a\r\nb\x1a%"},
-       "\"\"" + kStamp + ",,1,,a%0D%0Ab%1A%25,"},
+       q + kStamp + "\",\"\",\"1,234\",\"\",\"\x1b$B$,!\"\"\x1b(B\","},
+      {"a double quote alone",
+       {kStamp, "", "500", "", "a\"b"},
+       q + kStamp + "\",\"\",\"500\",\"\",\"a\"\"b\","},
+      {"a leading blank",
+       {kStamp, " *", "500", "", "S"},
+       q + kStamp + "\",\" *\",\"500\",\"\",\"S\","},
+      {"raw JIS bytes, which begin with a control byte",
+       {kStamp, "", "700", "", "\x1b$B$3\x1b(B"},
+       q + kStamp + "\",\"\",\"700\",\"\",\"\x1b$B$3\x1b(B\","},
       {"a merchant of 253 bytes no longer fits",
        {kStamp, "", "", "", std::string(253, 'm')},
-       "\"\"" + kStamp + ",,,," + std::string(253, 'm') + ","},
-      {"a date that begins with two quotes", {"\"\"x", "", "1", "", "m"}, "\"\"%22%22x,,1,,m,"},
+       q + kStamp + "\",\"\",\"\",\"\",\"" + std::string(253, 'm') + "\","},
+      {"a date that begins with two quotes",
+       {"\"\"x", "", "1", "", "m"},
+       "\"\"\"\"\"x\",\"\",\"1\",\"\",\"m\","},
       {"control bytes",
        {std::string("\0d", 2), "\t", "\x7f", "", "\x01"},
-       "\"\"%00d,%09,%7F,,%01,"},
+       std::string("\"\0d\",\"\t\",\"\x7f\",\"\",\"\x01\",", 20)},
+      {"more than five columns",
+       {"\"", "", "", "", "", "x,\""},
+       "\"\"\"\",\"\",\"\",\"\",\"\",\"x,\"\"\","},
   });
 }
 
-TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
-  struct Case {
-    const char* what;
-    std::string line;
-    CsvFields fields;
+TEST(CsvLine, RowsWithALineBreakInACellAreEscaped) {
+  ExpectLines({
+      {"line and file ends and the escape byte",
+       {kStamp, "", "1", "", "a\r\nb\x1a%"},
+       "\"\"" + kStamp + ",,1,,a%0D%0Ab%1A%25,"},
+      {"an LF and a double quote",
+       {kStamp, "", "1,234", "", "a\"\nb"},
+       "\"\"" + kStamp + ",,1%2C234,,a%22%0Ab,"},
+      {"a CR past the fifth cell",
+       {kStamp, "", "1", "", "m", "\r"},
+       "\"\"" + kStamp + ",,1,,m,%0D,"},
+  });
+}
+
+TEST(CsvLine, ReadsTheQuotedFormAndLeavesLinesThatOnlyResembleItToTheCommaRules) {
+  const std::string mega(1 << 20, 'q');
+  const std::vector<ReadCase> cases = {
+      {"cells past the fifth", "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",", {"a", "b", "c", "d", "e"}},
+      {"fewer cells", "\"a\"\"\",", {"a\"", "", "", "", ""}},
+      {"a cell of a megabyte", "\"a\",\"\",\"1\",\"\",\"" + mega + "\",", {"a", "", "1", "", mega}},
+      // The comma rules read these, each quote opening or closing a field.
+      {"no comma at the end", "\"a\",\"b\"", {"a", "b", "", "", ""}},
+      {"a field without quotes", "\"a\",b,\"c\",", {"a", "b", "c", "", ""}},
+      {"a quote inside, not doubled", "\"a\"b\",\"c\",", {"a", "c", "", "", ""}},
+      {"blanks before the line", " \"a\"\"\",", {"a", "", "", "", ""}},
   };
-  const std::vector<Case> cases = {
+  ExpectReads(cases, SplitCsvLine);
+}
+
+TEST(CsvLine, ReadsLinesOtherProgramsWriteByTheUsualQuoting) {
+  const std::string mega(1 << 20, 'q');
+  const std::vector<ReadCase> cases = {
+      {"quotes where needed",
+       kStamp + ",,\"1,234\",,\"Caf\"\"e\"\" \"\"M\"\", B\"",
+       {kStamp, "", "1,234", "", "Caf\"e\" \"M\", B"}},
+      {"every text quoted",
+       "\"" + kStamp + "\",\"**\",\"500\",,\"S\"",
+       {kStamp, "**", "500", "", "S"}},
+      {"blanks kept", kStamp + ", *,500,, lead ", {kStamp, " *", "500", "", " lead "}},
+      {"a long line", kStamp + ",,1,," + mega, {kStamp, "", "1", "", mega}},
+      {"the header without the last comma",
+       "\x93\xfa\x8e\x9e,\x8a\x6d\x94\x46,\x8e\x78\x95\xa5\x82\xa2,"
+       "\x97\x61\x8b\xe0\x8e\x63\x8d\x82,"
+       "\x89\xc1\x96\xbf\x93\x58\x96\xbc",
+       {"\x93\xfa\x8e\x9e", "\x8a\x6d\x94\x46", "\x8e\x78\x95\xa5\x82\xa2",
+        "\x97\x61\x8b\xe0\x8e\x63\x8d\x82", "\x89\xc1\x96\xbf\x93\x58\x96\xbc"}},
+      // Not the usual quoting: the program's own forms and rules.
+      {"an escaped line", "\"\"" + kStamp + ",,1%2C234,,a%22b,", {kStamp, "", "1,234", "", "a\"b"}},
+      {"a stray quote", kStamp + ",,500,,Shop \"X\",", {kStamp, "", "500", "", "X"}},
+  };
+  ExpectReads(cases, SplitForeignCsvLine);
+}
+
+TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
+  const std::vector<ReadCase> cases = {
       {"blanks around an escaped line", "  \"\"a,b%2C,c,d,e,  ", {"a", "b,", "c", "d", "e"}},
       {"cells past the fifth", "\"\"a,b,c,d,e,f,", {"a", "b", "c", "d", "e"}},
       {"fewer cells", "\"\"a%25,", {"a%", "", "", "", ""}},
@@ -127,7 +196,7 @@ TEST(CsvLine, ReadsEscapedLinesAndLeavesOtherLinesToTheCommaRules) {
        "b,c,",
        {"", "c", "", "", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(SplitCsvLine(c.line), c.fields) << c.what;
+  ExpectReads(cases, SplitCsvLine);
 }
 
 // A line as the file gives it back: the text-line splitter must return it

@@ -76,11 +76,13 @@ class LedgerFolder {
   std::string LedgerBytes() const { return ReadFileBytes(LedgerPath()); }
   void WriteLedgerBytes(const std::string& bytes) const { WriteFileBytes(LedgerPath(), bytes); }
 
-  // The names in the folder: a save leaves nothing but the ledger file.
+  // The names in the folder, sorted: a save leaves nothing but the ledger
+  // file and its backup.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
       names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -135,6 +137,117 @@ TEST(LedgerFile, ReadsEntriesLineByLineByTheFieldRules) {
                                       {"2008/05/13 00:00:00", "", "1", "", "LF only"},
                                       {"2008/05/15 00:00:00", "", "3", "", "last line"},
                                   }));
+}
+
+// The header texts in UTF-8, as a spreadsheet saves them in that charset.
+const std::string kUtf8Header =
+    "\xe6\x97\xa5\xe6\x99\x82,\xe7\xa2\xba\xe8\xaa\x8d,\xe6\x94\xaf\xe6\x89\x95\xe3\x81\x84,"
+    "\xe9\xa0\x90\xe9\x87\x91\xe6\xae\x8b\xe9\xab\x98,"
+    "\xe5\x8a\xa0\xe7\x9b\x9f\xe5\xba\x97\xe5\x90\x8d";
+// "ショップ" in UTF-8 and in CP932.
+const std::string kShopUtf8 = "\xe3\x82\xb7\xe3\x83\xa7\xe3\x83\x83\xe3\x83\x97";
+const std::string kShopCp932 = "\x83\x56\x83\x87\x83\x62\x83\x76";
+
+TEST(LedgerFile, ALedgerThatASpreadsheetOrAScriptSavedReadsBackWhole) {
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const std::string header(kHeaderLine, 0, kHeaderLine.size() - 1);  // no comma at the end
+  const std::string merchant(300, 'm');
+  // The merchant Caf"e" ショップ in the usual quoting, in CP932 and UTF-8.
+  const std::string cafe = "\"Caf\"\"e\"\" " + kShopCp932 + "\"";
+  const std::string cafeUtf8 = "\"Caf\"\"e\"\" " + kShopUtf8 + "\"";
+  const std::vector<Case> cases = {
+      {"LF line ends, the program's own lines",
+       kHeaderLine +
+           "\n2008/05/01,**,,\"120,000\",,\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\n"
+           "\"2008/06/04 19:30:00\",\"\",\"12,800\",\"\"," +
+           cafe +
+           ",\n"
+           "\"2008/06/05 08:00:00\",\"\",\"700\",\"\",\"" +
+           merchant + "\",\n"},
+      {"the usual quoting, no comma at the ends, CR LF",
+       header +
+           "\r\n2008/05/01,**,,\"120,000\"\r\n2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\"\r\n"
+           "2008/06/04 19:30:00,,\"12,800\",," +
+           cafe +
+           "\r\n"
+           "2008/06/05 08:00:00,,700,," +
+           merchant + "\r\n"},
+      {"UTF-8 with a byte order mark",
+       "\xef\xbb\xbf" + kUtf8Header +
+           "\r\n2008/05/01,**,,\"120,000\",,\r\n"
+           "2008/05/12 15:40:18,**,\"1,234\",,\"Shop, B\",\r\n2008/06/04 19:30:00,,\"12,800\",," +
+           cafeUtf8 + "\r\n2008/06/05 08:00:00,,700,," + merchant + "\r\n"},
+      {"UTF-8 without a mark, every text quoted, amounts without commas",
+       "\"" + kUtf8Header.substr(0, 6) + "\"" + kUtf8Header.substr(6) +
+           "\n\"2008/05/01\",\"**\",,120000\n\"2008/05/12 15:40:18\",\"**\",1234.0,,\"Shop, B\"\n"
+           "\"2008/06/04 19:30:00\",,12800,," +
+           cafeUtf8 +
+           "\n"
+           "\"2008/06/05 08:00:00\",,700,,\"" +
+           merchant + "\"\n"},
+  };
+  const std::vector<Row> expected = {
+      {"2008/05/12 15:40:18", "**", "1,234", "", "Shop, B"},
+      {"2008/06/04 19:30:00", "", "12,800", "", "Caf\"e\" " + kShopCp932},
+      {"2008/06/05 08:00:00", "", "700", "", merchant},
+  };
+  for (const Case& c : cases) {
+    LedgerFolder ledger;
+    ledger.WriteLedgerBytes(c.file);
+    LedgerGrid read = LedgerBeforeReading("2008/05/01");
+    EXPECT_TRUE(ReadCsv(read, ledger.settings, kLedgerFileName)) << c.what;
+    EXPECT_EQ(Entries(read), expected) << c.what;
+    EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), "**") << c.what;
+  }
+}
+
+TEST(LedgerFile, AmountsWithoutCommasGetThemBackOnlyInAFileAnotherProgramSaved) {
+  struct Case {
+    std::string payment;
+    std::string read;
+  };
+  const Case cases[] = {{"12800", "12,800"}, {"1234567", "1,234,567"},
+                        {"1234.0", "1,234"}, {"300", "300"},
+                        {"1,234", "1,234"},  {"0", "0"},
+                        {"0123", "0123"},    {"1234.5", "1234.5"},
+                        {"12a4", "12a4"},    {"-1234", "-1234"},
+                        {".0", ".0"},        {"1234.", "1,234"}};
+  for (const Case& c : cases) {
+    LedgerFolder ledger;
+    ledger.WriteLedgerBytes("2008/05/12 15:40:18,,\"" + c.payment + "\",,S\n");
+    EXPECT_EQ(ledger.ReadEntries().at(0).at(kPaymentCol), c.read) << c.payment;
+    ledger.WriteLedgerBytes(kHeaderLine + "\r\n2008/05/12 15:40:18,,\"" + c.payment + "\",,S,\r\n");
+    EXPECT_EQ(ledger.ReadEntries().at(0).at(kPaymentCol), c.payment) << "the program's own file";
+  }
+}
+
+TEST(LedgerFile, TheReaderSaysWhenALedgerIsNotAllUnderstood) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool understood;
+  };
+  const std::vector<Case> cases = {
+      {"the program's own file",
+       kHeaderLine + "\r\n2008/05/01,,,120,,\r\n2008/05/12 15:40:18,,1,,S,\r\n", true},
+      {"an empty file", "", true},
+      {"blank lines", "\r\n\r\n", true},
+      {"a date a spreadsheet shortened", kHeaderLine + "\n2008/5/12 15:40,,1,,S,\n", false},
+      {"a line of other text", "totals,,1000,,\r\n", false},
+      {"a character without a CP932 form",
+       "\xef\xbb\xbf" + kUtf8Header + "\n2008/05/12 15:40:18,,1,,\xf0\x9f\x98\x80\n", false},
+      {"a question mark of its own", "\xef\xbb\xbf" + kUtf8Header + "\n2008/05/12 15:40:18,,1,,?\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    LedgerFolder ledger;
+    ledger.WriteLedgerBytes(c.file);
+    LedgerGrid read = LedgerBeforeReading("2008/05/01");
+    EXPECT_EQ(ReadCsv(read, ledger.settings, kLedgerFileName), c.understood) << c.what;
+  }
 }
 
 TEST(LedgerFile, MapsMerchantNamesOnReading) {
@@ -309,11 +422,13 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
     std::string pathPart;
     std::string message;
   };
+  // The ledger's own temporary file, not the backup's.
+  const std::string temp = "/.Dunvel.csv.";
   const std::vector<Case> cases = {
-      {"creating the temporary file", FileOp::Open, EMFILE, ".tmp", "Too many open files"},
-      {"writing", FileOp::Write, ENOSPC, ".tmp", "Disk full"},
-      {"flushing to disk", FileOp::Fsync, EDQUOT, ".tmp", "Disk full"},
-      {"closing", FileOp::Close, ENOSPC, ".tmp", "Disk full"},
+      {"creating the temporary file", FileOp::Open, EMFILE, temp, "Too many open files"},
+      {"writing", FileOp::Write, ENOSPC, temp, "Disk full"},
+      {"flushing to disk", FileOp::Fsync, EDQUOT, temp, "Disk full"},
+      {"closing", FileOp::Close, ENOSPC, temp, "Disk full"},
       {"putting it in place while another program holds the file", FileOp::Rename, EBUSY,
        "Dunvel.csv", "I/O error 32"},
   };
@@ -328,7 +443,9 @@ TEST(LedgerFile, ASaveThatFailsOnTheWayLeavesTheOldLedgerAndNoTemporaryFile) {
       EXPECT_EQ(FaultsFired(), 1) << c.what;
     }
     EXPECT_EQ(ledger.LedgerBytes(), kOldLedger) << c.what;
-    EXPECT_EQ(ledger.Names(), std::vector<std::string>{"Dunvel.csv"}) << c.what;
+    EXPECT_EQ(ledger.Names(), (std::vector<std::string>{"Dunvel-backup.csv", "Dunvel.csv"}))
+        << c.what;
+    EXPECT_EQ(ReadFileBytes(ledger.folder.Bytes() + "\\Dunvel-backup.csv"), kOldLedger) << c.what;
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/Encoding.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 
+#include "platform/InOutError.h"
 #include "platform/NativePath.h"
 
 namespace {
@@ -40,9 +42,19 @@ TEST(NativePath, TranslatesSeparatorsButNeverATrailByte) {
       << "a name without a CP932 form keeps its bytes";
 }
 
-TEST(NativePath, CutsPathsTo259Bytes) {
+TEST(NativePath, NeverCutsAPathAndRefusesOneLongerThanTheSystemTakes) {
+  // Past the 259 bytes of Windows: the system's own limit, PATH_MAX less its zero.
   std::string longPath = "/tmp/" + std::string(400, 'a');
-  EXPECT_EQ(ToNativePath(longPath).native(), longPath.substr(0, 259));
+  EXPECT_EQ(ToNativePath(longPath).native(), longPath);
+  std::string longest = "/" + std::string(PATH_MAX - 2, 'a');
+  EXPECT_EQ(ToNativePath(longest).native().size(), size_t{PATH_MAX - 1});
+  try {
+    ToNativePath(longest + "a");
+    ADD_FAILURE() << "a path longer than the system takes was not refused";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), 3);
+    EXPECT_STREQ(e.what(), "Invalid filename");
+  }
 }
 
 }  // namespace

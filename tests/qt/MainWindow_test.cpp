@@ -319,7 +319,7 @@ TEST_F(MainWindowTest, AStartUpErrorIsShownBeforeTheWindowAndTheLaterStagesDoNot
 
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, QString::fromUtf8("Paldorダウンロード集計表"));
-  EXPECT_EQ(boxes_[0].text, "File access denied.");
+  EXPECT_EQ(boxes_[0].text, QString::fromStdString("File access denied.\n" + folder_.LedgerPath()));
   EXPECT_FALSE(boxes_[0].windowOnScreen);
 
   // The window opens all the same and shows the grid as the error left it:
@@ -340,7 +340,9 @@ TEST_F(MainWindowTest, AFailingCloseActionKeepsTheWindowOpenUntilItSucceeds) {
   EXPECT_TRUE(window.isVisible());
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].caption, QString::fromUtf8("Paldorダウンロード集計表"));
-  EXPECT_EQ(boxes_[0].text, "Invalid filename.");
+  std::string path = folder_.LedgerPath();
+  path.replace(path.rfind("\\ledger\\"), 8, "\\missing\\");
+  EXPECT_EQ(boxes_[0].text, QString::fromStdString("Invalid filename.\n" + path));
 
   EXPECT_FALSE(window.close());  // every attempt runs the close action again
   EXPECT_EQ(boxes_.size(), 2u);

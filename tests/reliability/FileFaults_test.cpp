@@ -1,15 +1,16 @@
 // Every file operation of the start-up sequence and of the close action,
 // failing in turn: the error shown is the run time's message for the code,
 // the ledger file on disk is as it was when the operation failed, no
-// temporary file stays, and the next start-up shows every entry, mark and
-// balance it would have shown had nothing failed.
+// temporary file stays, the backup holds the ledger as the run found it
+// (unless making it was what failed), and the next start-up shows every
+// entry, mark and balance it would have shown had nothing failed.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/Unit1.h"
 #include "platform/InOutError.h"
 #include "tests/reliability/World.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 
 namespace {
@@ -68,8 +70,13 @@ struct FaultCase {
   const char* errName;
   std::string message;  // shown in the error box; empty: no error
   LedgerAfter ledger;
-  int skip = 0;  // matching calls let through before the fault
+  int skip = 0;        // matching calls let through before the fault
+  bool backup = true;  // a close leaves the backup (a start-up never makes one)
 };
+
+// The temporary files of the ledger and of its backup.
+const char* const kLedgerTemp = "/.Dunvel.csv.";
+const char* const kBackupTemp = "/.Dunvel-backup.csv.";
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -115,28 +122,39 @@ const std::vector<FaultCase> kCases = {
     {StartUp, "second mail file", "b.txt", FileOp::Open, E(EPERM), "File access denied", Kept},
     {StartUp, "second mail file", "b.txt", FileOp::Read, E(EIO), "I/O error 1117", Kept},
     {StartUp, "second mail file", "b.txt", FileOp::Read, E(EAGAIN), "I/O error 33", Kept},
-    // Close action: the temporary file, written, flushed, closed and put in
-    // place of the ledger file; then the folder flushed.
-    {Close, "temporary file", ".tmp", FileOp::Open, E(ENOTDIR), "Invalid filename", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Open, E(EMFILE), "Too many open files", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Open, E(EACCES), "File access denied", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Open, E(ENOSPC), "Disk full", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Open, E(EROFS), "File access denied", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Write, E(ENOSPC), "Disk full", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Write, E(EDQUOT), "Disk full", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Write, E(EFBIG), "Disk full", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Write, E(EIO), "I/O error 1117", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Write, E(EINTR), "", Saved},
-    {Close, "temporary file", ".tmp", FileOp::Fsync, E(EIO), "I/O error 1117", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Fsync, E(ENOSPC), "Disk full", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Close, E(EIO), "I/O error 1117", Kept},
-    {Close, "temporary file", ".tmp", FileOp::Close, E(EDQUOT), "Disk full", Kept},
+    // Close action: the backup made, then the temporary file, written,
+    // flushed, closed and put in place of the ledger file; then the folder
+    // flushed. A backup that cannot be made does not stop the save.
+    {Close, "ledger file, copied", "ledger/Dunvel.csv", FileOp::Open, E(EACCES), "", Saved, 0,
+     false},
+    {Close, "ledger file, copied", "ledger/Dunvel.csv", FileOp::Read, E(EIO), "", Saved, 0, false},
+    {Close, "backup's temporary file", kBackupTemp, FileOp::Open, E(EACCES), "", Saved, 0, false},
+    {Close, "backup's temporary file", kBackupTemp, FileOp::Write, E(ENOSPC), "", Saved, 0, false},
+    {Close, "backup's temporary file", kBackupTemp, FileOp::Fsync, E(EIO), "", Saved, 0, false},
+    {Close, "backup file", "Dunvel-backup.csv", FileOp::Rename, E(EACCES), "", Saved, 0, false},
+    {Close, "temporary file", kLedgerTemp, FileOp::Open, E(ENOTDIR), "Invalid filename", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Open, E(EMFILE), "Too many open files", Kept},
+    // A folder that takes no new file: the ledger is written in place.
+    {Close, "temporary file", kLedgerTemp, FileOp::Open, E(EACCES), "", Saved},
+    {Close, "temporary file", kLedgerTemp, FileOp::Open, E(ENOSPC), "Disk full", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Open, E(EROFS), "", Saved},
+    {Close, "temporary file", kLedgerTemp, FileOp::Write, E(ENOSPC), "Disk full", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Write, E(EDQUOT), "Disk full", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Write, E(EFBIG), "Disk full", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Write, E(EIO), "I/O error 1117", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Write, E(EINTR), "", Saved},
+    {Close, "temporary file", kLedgerTemp, FileOp::Fsync, E(EIO), "I/O error 1117", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Fsync, E(ENOSPC), "Disk full", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Close, E(EIO), "I/O error 1117", Kept},
+    {Close, "temporary file", kLedgerTemp, FileOp::Close, E(EDQUOT), "Disk full", Kept},
     {Close, "ledger file", "Dunvel.csv", FileOp::Rename, E(EBUSY), "I/O error 32", Kept},
     {Close, "ledger file", "Dunvel.csv", FileOp::Rename, E(EACCES), "File access denied", Kept},
     {Close, "ledger file", "Dunvel.csv", FileOp::Rename, E(ENOSPC), "Disk full", Kept},
     {Close, "ledger file", "Dunvel.csv", FileOp::Rename, E(EXDEV), "I/O error 18", Kept},
     {Close, "ledger folder", "/ledger", FileOp::OpenFolder, E(EMFILE), "", Saved},
-    {Close, "ledger folder", "/ledger", FileOp::Fsync, E(EIO), "", Saved, 1},
+    // The flushes of the backup's file and folder and of the ledger's
+    // temporary file come first.
+    {Close, "ledger folder", "/ledger", FileOp::Fsync, E(EIO), "", Saved, 3},
 };
 
 #undef E
@@ -155,6 +173,20 @@ std::string RunWithFault(TForm1& form, const FaultCase& c) {
   return "";
 }
 
+// The names in the ledger folder, sorted.
+std::vector<std::string> SortedNames(const ProgramFolder& folder) {
+  std::vector<std::string> names = folder.LedgerFolderNames();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string> kLedgerAndBackup = {"Dunvel-backup.csv", "Dunvel.csv"};
+const std::vector<std::string> kLedgerAlone = {"Dunvel.csv"};
+
+std::string BackupBytes(const ProgramFolder& folder) {
+  return ProgramFolder::ReadFile(folder.LedgerFolder() / "Dunvel-backup.csv");
+}
+
 std::string Describe(const FaultCase& c) {
   return std::string(c.file) + " " + OpName(c.op) + " " + c.errName;
 }
@@ -168,24 +200,31 @@ TEST(FileFaults, EveryFailingOperationShowsItsMessageAndLosesNothing) {
     ProgramFolder folder;
     WriteWorld(folder);
     const std::string before = folder.LedgerBytes();
-    TForm1 form(folder.ProgramPath());
-    std::string shown;
     {
-      FaultScope faults;
-      if (c.action == Close) form.FormShow();
-      shown = RunWithFault(form, c);
-      EXPECT_EQ(FaultsFired(), 1) << "the fault met its operation";
-    }
-    EXPECT_EQ(shown, c.message.empty() ? "" : ErrorBoxText(c.message));
-    EXPECT_EQ(folder.LedgerBytes(), c.ledger == Kept ? before : faultFree.savedLedger);
-    EXPECT_EQ(folder.LedgerFolderNames(), std::vector<std::string>{"Dunvel.csv"});
-    std::cout << "| " << (c.action == StartUp ? "start-up" : "close") << " | " << c.file << " | "
-              << OpName(c.op) << " | " << c.errName << " | "
-              << (shown.empty() ? "no error" : "\"" + shown + "\"") << " | "
-              << (c.ledger == Kept ? "unchanged" : "saved") << " |\n";
+      TForm1 form(folder.ProgramPath());
+      std::string shown;
+      {
+        FaultScope faults;
+        if (c.action == Close) form.FormShow();
+        shown = RunWithFault(form, c);
+        EXPECT_EQ(FaultsFired(), 1) << "the fault met its operation";
+      }
+      EXPECT_EQ(shown, c.message.empty() ? "" : ErrorBoxText(c.message));
+      EXPECT_EQ(folder.LedgerBytes(), c.ledger == Kept ? before : faultFree.savedLedger);
+      bool backup = c.action == Close && c.backup;
+      EXPECT_EQ(SortedNames(folder), backup ? kLedgerAndBackup : kLedgerAlone);
+      if (backup) {
+        EXPECT_EQ(BackupBytes(folder), before);
+      }
+      std::cout << "| " << (c.action == StartUp ? "start-up" : "close") << " | " << c.file << " | "
+                << OpName(c.op) << " | " << c.errName << " | "
+                << (shown.empty() ? "no error" : "\"" + shown + "\"") << " | "
+                << (c.ledger == Kept ? "unchanged" : "saved") << " |\n";
 
-    // The user closes the window (again, after a failed close); then the next start.
-    form.FormClose();
+      // The user closes the window (again, after a failed close) and the run
+      // ends; then the next start.
+      form.FormClose();
+    }
     TForm1 next(folder.ProgramPath());
     next.FormShow();
     EXPECT_EQ(CellsOf(next.StringGrid1), faultFree.cells) << "the next start shows everything";
@@ -221,9 +260,45 @@ TEST(FileFaults, ADiskThatFillsDuringTheSaveKeepsTheOldLedgerWhole) {
     EXPECT_EQ(FaultsFired(), 1);
   }
   EXPECT_EQ(folder.LedgerBytes(), before);
-  EXPECT_EQ(folder.LedgerFolderNames(), std::vector<std::string>{"Dunvel.csv"});
+  EXPECT_EQ(SortedNames(folder), kLedgerAndBackup);
+  EXPECT_EQ(BackupBytes(folder), before);
   form.FormClose();  // room again
   EXPECT_GT(folder.LedgerBytes().size(), 4096u + before.size());
+}
+
+TEST(FileFaults, AnInPlaceSaveThatFailsHalfWayLeavesTheBackupAndTheNextCloseSaves) {
+  const Outcome& faultFree = FaultFreeOutcome();
+  ProgramFolder folder;
+  WriteWorld(folder);
+  const std::string before = folder.LedgerBytes();
+  {
+    TForm1 form(folder.ProgramPath());
+    form.FormShow();
+    {
+      FaultScope faults;
+      // The folder takes no new file, so the ledger is written in place;
+      // the disk fills 20 bytes past the old ledger's end.
+      InjectFault(FileOp::Open, EACCES, kLedgerTemp);
+      LimitDiskSpace("ledger/Dunvel.csv", static_cast<long long>(before.size()) + 20);
+      try {
+        form.FormClose();
+        ADD_FAILURE() << "the save went through a full disk";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(ErrorBoxText(e.what()), "Disk full.");
+      }
+      EXPECT_EQ(FaultsFired(), 2);
+    }
+    EXPECT_EQ(folder.LedgerBytes(), faultFree.savedLedger.substr(0, before.size() + 20))
+        << "part new";
+    EXPECT_EQ(SortedNames(folder), kLedgerAndBackup);
+    EXPECT_EQ(BackupBytes(folder), before) << "the ledger as the run found it";
+    form.FormClose();  // room again
+    EXPECT_EQ(folder.LedgerBytes(), faultFree.savedLedger);
+    EXPECT_EQ(BackupBytes(folder), before);
+  }
+  TForm1 next(folder.ProgramPath());
+  next.FormShow();
+  EXPECT_EQ(CellsOf(next.StringGrid1), faultFree.cells);
 }
 
 // The mount namespace of this process only, so that a mount made in it is
@@ -275,6 +350,7 @@ std::string SaveOnASmallFileSystem(const ProgramFolder& folder) {
     report += "shown: " + ErrorBoxText(e.what()) + "\n";
   }
   report += folder.LedgerBytes() == before ? "old ledger whole\n" : "old ledger changed\n";
+  report += BackupBytes(folder) == before ? "backup whole\n" : "backup missing\n";
   std::vector<std::string> names = folder.LedgerFolderNames();
   report += "names: " + std::to_string(names.size()) + "\n";
   std::filesystem::remove(folder.LedgerFolder() / "filler");
@@ -285,30 +361,10 @@ std::string SaveOnASmallFileSystem(const ProgramFolder& folder) {
 
 TEST(FileFaults, ARealFullFileSystemKeepsTheOldLedgerWhole) {
   ProgramFolder folder;
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string report;
-    try {
-      report = SaveOnASmallFileSystem(folder);
-    } catch (const std::exception& e) {
-      report = std::string("error: ") + e.what();
-    }
-    (void)!::write(pipeFds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  std::string report = RunInChildProcess([&] { return SaveOnASmallFileSystem(folder); });
   if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
-  EXPECT_EQ(report, "shown: Disk full.\nold ledger whole\nnames: 2\nsaved with room\n");
+  EXPECT_EQ(report,
+            "shown: Disk full.\nold ledger whole\nbackup whole\nnames: 3\nsaved with room\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -283,9 +284,9 @@ TEST(HostileFiles, AThousandHostileFilesGiveExactlyTheWellFormedEntries) {
   WriteHostileLedger(world, folder, expected);
   WriteHostileSettings(world, folder);
 
-  TForm1 form(folder.ProgramPath());
-  form.FormShow();
-  const TStringGrid& grid = form.StringGrid1;
+  auto form = std::make_unique<TForm1>(folder.ProgramPath());
+  form->FormShow();
+  const TStringGrid& grid = form->StringGrid1;
   Entries taken = EntriesOf(grid);
   EXPECT_EQ(taken.size(), expected.size());
   for (const auto& [stamp, entry] : expected) {
@@ -300,11 +301,14 @@ TEST(HostileFiles, AThousandHostileFilesGiveExactlyTheWellFormedEntries) {
   EXPECT_EQ(grid.RowCount(), static_cast<int>(expected.size()) + 2) << "tidied";
   EXPECT_EQ(grid.Cell(kBalanceCol, grid.RowCount() - 1).empty(), false) << "balances computed";
 
-  // Saved and read back by the next start-up: the same grid.
-  form.FormClose();
+  // Saved and read back by the next start-up, once this run has ended: the
+  // same grid.
+  form->FormClose();
+  const GridCells shown = CellsOf(grid);
+  form.reset();
   TForm1 next(folder.ProgramPath());
   next.FormShow();
-  EXPECT_TRUE(CellsOf(next.StringGrid1) == CellsOf(grid));
+  EXPECT_TRUE(CellsOf(next.StringGrid1) == shown);
 }
 
 }  // namespace

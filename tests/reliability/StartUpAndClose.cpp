@@ -27,16 +27,20 @@ bool RunOnce() {
                            "2008/05/02 10:00:00,**,500,,Saved shop,\r\n"
                            "2008/05/12 15:40:18,,\"1,234\",,Corner shop,\r\n");
 
-  TForm1 first(folder.ProgramPath());
-  first.FormShow();
-  first.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 3}});
-  first.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 2}});
-  first.FormClose();
-  GridCells shown = CellsOf(first.StringGrid1);
+  GridCells shown;
+  {
+    TForm1 first(folder.ProgramPath());
+    first.FormShow();
+    first.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 3}});
+    first.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 2}});
+    first.FormClose();
+    shown = CellsOf(first.StringGrid1);
+  }
 
+  // The next run, once the first has ended.
   TForm1 second(folder.ProgramPath());
   second.FormShow();
-  bool ok = Expect(first.StringGrid1.RowCount() == 6, "header, anchor and four entries");
+  bool ok = Expect(shown.size() == 6, "header, anchor and four entries");
   ok &= Expect(CellsOf(second.StringGrid1) == shown, "the next start shows what was saved");
   ok &= Expect(second.StringGrid1.Cell(kBalanceCol, 5) == "107,707", "the running balance");
   ok &= Expect(second.StringGrid1.Cell(kCheckCol, 2).empty() &&

@@ -12,6 +12,7 @@
 #include "app/win32/MainWindow.h"
 #include "ledger/GridGeometry.h"
 #include "ledger/StringGrid.h"
+#include "platform/Encoding.h"
 #include "platform/TextFile.h"
 #include "tests/win/WinProgramFolder.h"
 
@@ -291,7 +292,9 @@ TEST(Win32MainWindow, AStartUpErrorIsShownBeforeTheWindowAppears) {
   }
   ASSERT_EQ(window.Boxes().size(), 1u);
   EXPECT_EQ(window.Boxes()[0].Caption, kTitle);
-  EXPECT_EQ(window.Boxes()[0].Text, L"I/O error 32.");
+  std::string mail = folder.LedgerPath();
+  mail.replace(mail.rfind("ledger\\Dunvel.csv"), 17, "\x83\x81\x81\x5b\x83\x8b\\b.txt");
+  EXPECT_EQ(window.Boxes()[0].Text, Cp932ToWideLossy("I/O error 32.\n" + mail));
   EXPECT_FALSE(window.Boxes()[0].WindowVisible);
   EXPECT_TRUE(IsWindowVisible(window.Main().Handle()));
   EXPECT_EQ(window.Cells().Cell(0, 2), "2008/05/01 10:10:10") << "the grid holds what was read";
@@ -326,14 +329,15 @@ TEST(Win32MainWindow, ACloseThatFailsKeepsTheWindowOpenUntilItSucceeds) {
   SendMessageW(main, WM_CLOSE, 0, 0);
   ASSERT_TRUE(IsWindow(main));
   ASSERT_EQ(window.Boxes().size(), 2u);
-  EXPECT_EQ(window.Boxes()[1].Text, L"File access denied.");
+  EXPECT_EQ(window.Boxes()[1].Text,
+            Cp932ToWideLossy("File access denied.\n" + folder.LedgerPath()));
   EXPECT_EQ(window.Boxes()[1].Caption, kTitle);
   EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), "saved\r\n");
 
   ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
   SendMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(main));
-  EXPECT_NE(ReadFileBytes(folder.LedgerPath()), "saved\r\n");
+  EXPECT_NE(ReadSharingWriters(folder.NativeLedgerPath()), "saved\r\n");
   MSG quit;
   EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
 }
@@ -367,7 +371,7 @@ TEST(Win32MainWindow, TheLedgerIsSavedWhenTheSessionEnds) {
   window.Click(1, 1);
   HWND main = window.Main().Handle();
   EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
-  const std::string saved = ReadFileBytes(folder.LedgerPath());
+  const std::string saved = ReadSharingWriters(folder.NativeLedgerPath());
   EXPECT_NE(saved.find("\r\n,**,,,,\r\n"), std::string::npos) << saved;
 
   // A save that fails asks to keep the session, unless the system will not wait.
@@ -379,7 +383,7 @@ TEST(Win32MainWindow, TheLedgerIsSavedWhenTheSessionEnds) {
   EXPECT_EQ(window.Boxes().size(), 1u) << "no box when the system will not wait";
   ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
   SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  EXPECT_NE(ReadFileBytes(folder.LedgerPath()).find("\r\n,,,,,\r\n"), std::string::npos)
+  EXPECT_NE(ReadSharingWriters(folder.NativeLedgerPath()).find("\r\n,,,,,\r\n"), std::string::npos)
       << "the session's end saves the last toggle";
 }
 

@@ -10,6 +10,7 @@
 #include "platform/DocumentsDir.h"
 #include "platform/Encoding.h"
 #include "platform/FileName.h"
+#include "platform/InOutError.h"
 #include "platform/LocaleCompare.h"
 #include "platform/NativePath.h"
 #include "platform/ProgramPath.h"
@@ -84,7 +85,17 @@ TEST(WinEncoding, NativePathsRoundTripThroughCp932) {
   EXPECT_EQ(ToNativePath(bytes).native(), L"C:\\\u8868\u793a\\Dunvel.csv");
   EXPECT_EQ(FromNativePath(ToNativePath(bytes)), bytes);
   EXPECT_EQ(FromNativePath(std::filesystem::path(L"C:/a/b")), "C:\\a\\b");
-  EXPECT_EQ(ToNativePath(std::string(300, 'a')).native().size(), 259u);
+  // MAX_PATH less its zero, counted in the system's units; never cut.
+  EXPECT_EQ(ToNativePath(std::string(259, 'a')).native().size(), 259u);
+  std::string doubleBytes;
+  for (int i = 0; i < 200; ++i) doubleBytes += "\x95\x5c";  // 表: 400 bytes, 200 units
+  EXPECT_EQ(ToNativePath(doubleBytes).native(), std::wstring(200, L'\u8868'));
+  try {
+    ToNativePath(std::string(260, 'a'));
+    ADD_FAILURE() << "a path past MAX_PATH was not refused";
+  } catch (const EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Invalid filename");
+  }
 }
 
 TEST(WinLocaleCompare, SortsWithoutCaseAndTimeStampsInTimeOrder) {

@@ -44,6 +44,22 @@ inline void WriteNativeFile(const std::filesystem::path& path, std::string_view 
   if (!ok || written != bytes.size()) throw std::runtime_error("cannot write a test file");
 }
 
+// Reads a file as a program that lets others write it meanwhile (an editor,
+// a viewer): one that a running Dunvel, which holds its ledger open for
+// writing, does not refuse.
+inline std::string ReadSharingWriters(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a test file");
+  std::string bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(file);
+  return bytes;
+}
+
 // The names in a folder, as the system lists them.
 inline std::vector<std::wstring> NativeNames(const std::filesystem::path& folder) {
   std::vector<std::wstring> names;

@@ -64,7 +64,35 @@ TEST(WinForm, StartUpTogglesAndCloseWriteTheLedgerAndTheNextStartReadsItBack) {
   again.FormShow();
   EXPECT_EQ(again.StringGrid1.RowCount(), 5) << "the mails read again add nothing";
   again.FormClose();
-  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), written);
+  // The run holds its ledger open for writing: only a reader that lets
+  // others write may read it meanwhile.
+  EXPECT_EQ(ErrorOf([&] { ReadFileBytes(folder.LedgerPath()); }), "I/O error 32");
+  EXPECT_EQ(ReadSharingWriters(folder.NativeLedgerPath()), written);
+}
+
+TEST(WinForm, ASecondRunOnTheLedgerSaysSoAtStartUpAndItsCloseWritesNothing) {
+  ProgramFolder folder;
+  folder.WriteSettings();
+  const std::string saved = kHeaderLine + "\r\n,,,,,\r\n2008/05/02 08:00:00,,500,,Saved,\r\n";
+  WriteNativeFile(folder.NativeLedgerPath(), saved);
+  TForm1 first(folder.ProgramPath());
+  first.FormShow();
+  first.PressGrid({TMouseButton::mbLeft, false, false, true, {1, 2}});
+  {
+    TForm1 second(folder.ProgramPath());
+    try {
+      second.FormShow();
+      ADD_FAILURE() << "the second run took the ledger over";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(ErrorBoxText(e),
+                "I/O error 32.\n" + folder.LedgerPath() + "\n" + std::string(kLedgerInUseNote));
+    }
+    second.FormClose();
+  }
+  EXPECT_EQ(ReadSharingWriters(folder.NativeLedgerPath()), saved);
+  first.FormClose();
+  EXPECT_EQ(ReadSharingWriters(folder.NativeLedgerPath()),
+            kHeaderLine + "\r\n,,,,,\r\n2008/05/02 08:00:00,**,500,,Saved,\r\n");
 }
 
 TEST(WinForm, AMailHeldOpenForWritingStopsTheStartUpWithError32) {
@@ -72,17 +100,19 @@ TEST(WinForm, AMailHeldOpenForWritingStopsTheStartUpWithError32) {
   folder.WriteSettings();
   WriteNativeFile(folder.MailPath(L"a.txt"), Mail("Thu, 1 May 2008 11:00:00 +0900", "1", "s"));
   WriteNativeFile(folder.MailPath(L"b.txt"), Mail("Thu, 1 May 2008 09:00:00 +0900", "2", "t"));
-  TForm1 form(folder.ProgramPath());
   {
-    // The mail program is still saving b.txt.
-    HeldFile writer(folder.MailPath(L"b.txt"), GENERIC_WRITE, FILE_SHARE_READ);
-    ASSERT_TRUE(writer.IsOpen());
-    EXPECT_EQ(ErrorOf([&] { form.FormShow(); }), "I/O error 32");
+    TForm1 form(folder.ProgramPath());
+    {
+      // The mail program is still saving b.txt.
+      HeldFile writer(folder.MailPath(L"b.txt"), GENERIC_WRITE, FILE_SHARE_READ);
+      ASSERT_TRUE(writer.IsOpen());
+      EXPECT_EQ(ErrorOf([&] { form.FormShow(); }), "I/O error 32");
+    }
+    EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
+    EXPECT_EQ(Column(form.StringGrid1, 0)[2], "2008/05/01 11:00:00");
+    EXPECT_EQ(form.StringGrid1.Cell(3, 2), "") << "no balance computed after the failing stage";
+    form.FormClose();
   }
-  EXPECT_EQ(ErrorBoxText("I/O error 32"), "I/O error 32.");
-  EXPECT_EQ(Column(form.StringGrid1, 0)[2], "2008/05/01 11:00:00");
-  EXPECT_EQ(form.StringGrid1.Cell(3, 2), "") << "no balance computed after the failing stage";
-  form.FormClose();
   EXPECT_NE(ReadFileBytes(folder.LedgerPath()).find("2008/05/01 11:00:00"), std::string::npos)
       << "with no saved ledger to lose, the close saves what the grid holds";
 }
@@ -116,7 +146,7 @@ TEST(WinForm, AReadOnlyLedgerFailsEveryCloseUntilItIsWritableAgain) {
   EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), saved);
   ASSERT_TRUE(SetFileAttributesW(folder.NativeLedgerPath().c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_EQ(ErrorOf([&] { form.FormClose(); }), "no error");
-  EXPECT_EQ(ReadFileBytes(folder.LedgerPath()), kHeaderLine + "\r\n,**,,,,\r\n");
+  EXPECT_EQ(ReadSharingWriters(folder.NativeLedgerPath()), kHeaderLine + "\r\n,**,,,,\r\n");
 }
 
 TEST(WinForm, AMissingLedgerFolderShowsAsInvalidFilenameAtClose) {

@@ -1,0 +1,13 @@
+// Work run in a child process of the test, for what one process cannot show
+// of itself: a second run of the program beside the test's, a user other
+// than the test's, a mount namespace of its own. The child reports back in
+// a text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs work in a forked child and returns the text it returned
+// ("exception: ..." when it threw). The child ends without running the
+// parent's exit handlers.
+std::string RunInChildProcess(const std::function<std::string()>& work);
