@@ -75,6 +75,8 @@ class HostedForm : private FormWindow {
 constexpr std::string_view kMarkedAnchor = "\r\n,**,,,,\r\n";
 
 const std::string kTitle(kApplicationTitle);
+// A part of the names of the temporary files a save writes the new ledger to.
+constexpr const char* kTemporaryLedger = ".Dunvel.csv.";
 
 // The size of the process's address space, from /proc/self/status.
 std::size_t VirtualMemoryBytes() {
@@ -211,17 +213,18 @@ TEST(FormHost, AFailingSaveAfterAToggleIsShownOnceUntilASaveWorks) {
   HostedForm hosted;
   WriteFileBytes(hosted.LedgerPath(), "header\r\n,,,,,\r\n");
   hosted.Host().WindowShown();
-  const Box denied{kTitle, "File access denied."};
+  const Box full{kTitle, "Disk full.\n" + hosted.LedgerPath()};
   FaultScope faults;
   auto toggleAndSave = [&] {
     hosted.ClickCheck(1);
     hosted.Host().SaveTimerFired();
   };
 
-  InjectFault(FileOp::Open, EACCES, "", 3);
+  // The disk fills while the new ledger is written beside the old one.
+  InjectFault(FileOp::Write, ENOSPC, kTemporaryLedger, 3);
   toggleAndSave();
   toggleAndSave();
-  EXPECT_EQ(hosted.Boxes(), std::vector<Box>{denied});
+  EXPECT_EQ(hosted.Boxes(), std::vector<Box>{full});
   EXPECT_FALSE(hosted.Host().CloseRequested()) << "a close request shows its failure";
   EXPECT_EQ(hosted.Boxes().size(), 2u);
   EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), "header\r\n,,,,,\r\n");
@@ -231,7 +234,7 @@ TEST(FormHost, AFailingSaveAfterAToggleIsShownOnceUntilASaveWorks) {
   EXPECT_NE(ReadFileBytes(hosted.LedgerPath()).find(kMarkedAnchor), std::string::npos);
   EXPECT_EQ(hosted.Boxes().size(), 2u);
 
-  InjectFault(FileOp::Open, EACCES);
+  InjectFault(FileOp::Write, ENOSPC, kTemporaryLedger);
   toggleAndSave();
   EXPECT_EQ(hosted.Boxes().size(), 3u) << "a failure after a save that worked is shown again";
 }
@@ -263,11 +266,11 @@ TEST(FormHost, ASaveAtExitWritesWhatACloseWritesAndAFailureGoesToStandardError) 
 
   hosted.ClickCheck(1);
   FaultScope faults;
-  InjectFault(FileOp::Open, EACCES);
+  InjectFault(FileOp::Write, ENOSPC, kTemporaryLedger);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(hosted.Host().SaveAtExit());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Dunvel: the ledger was not saved: File access denied.\n");
+            "Dunvel: the ledger was not saved: Disk full.\n" + hosted.LedgerPath() + "\n");
   EXPECT_TRUE(hosted.Boxes().empty()) << "no box at the program's end";
   EXPECT_EQ(ReadFileBytes(hosted.LedgerPath()), saved) << "the ledger file stays as it was";
 }

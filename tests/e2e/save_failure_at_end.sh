@@ -1,13 +1,14 @@
 #!/bin/bash
 # A save that fails, then SIGTERM while its error box is up, on a virtual
-# display, as a user without root's rights (the ledger folder is made
-# read-only for it; CI runs as root, so the program then runs under a user
-# id of its own through setpriv). The folder is made read-only before a
-# click on a check cell, so the save soon after the click fails and its box
-# comes up. SIGTERM must end the program with the box still up:
-# - with the folder writable again, its save works: exit code 143, the mark
+# display, as a user without root's rights (the ledger file is made
+# read-only, which no save replaces; CI runs as root, so the program then
+# runs under a user id of its own through setpriv). The ledger is made
+# read-only before a click on a check cell, so the save soon after the click
+# fails and its box comes up. SIGTERM must end the program with the box
+# still up:
+# - with the ledger writable again, its save works: exit code 143, the mark
 #   in the ledger;
-# - with the folder still read-only: exit code 74, the failure on standard
+# - with the ledger still read-only: exit code 74, the failure on standard
 #   error, the ledger file as it was and no temporary file left.
 #
 # usage: save_failure_at_end.sh PROGRAM XWINDOW-TOOL OUTPUT-FOLDER
@@ -47,11 +48,11 @@ start() {
     fail "$name: the window was not painted"
 }
 
-# The folder made read-only, a click on the check cell of the anchor row,
+# The ledger made read-only, a click on the check cell of the anchor row,
 # then the box of the save after it, which fails.
 click_until_the_box() {
   local name=$1
-  chmod a-w "$work/ledger"
+  chmod a-w "$ledger"
   click_and_wait_for_change "$window" 146 37 22x16+136+29 "$work/$name" ||
     fail "$name: the click did not change the check cell"
   "$xwindow" find "Paldorダウンロード集計表" 20 >/dev/null ||
@@ -75,7 +76,7 @@ app_pid=
 
 start saved
 click_until_the_box saved
-chmod u+w "$work/ledger"
+chmod u+w "$ledger"
 end_by_signal saved 143
 grep -q $'^,\\*\\*,,,,\r$' "$ledger" || fail "the mark was not saved: $(cat -A "$ledger")"
 cp "$ledger" "$work/kept.csv"
@@ -83,7 +84,7 @@ cp "$ledger" "$work/kept.csv"
 start failed
 click_until_the_box failed
 end_by_signal failed 74
-chmod u+w "$work/ledger"
+chmod u+w "$ledger"
 grep -q '^Dunvel: the ledger was not saved: File access denied' "$work/failed.log" ||
   fail "the failure is not on standard error: $(cat "$work/failed.log")"
 cmp "$work/kept.csv" "$ledger" || fail "the ledger file changed although its save failed"

@@ -423,16 +423,19 @@ TEST_F(MainWindowTest, ASignalWhoseSaveFailsEndsTheRunWithTheFailureStatusAndSay
   EndOfRun end([this] { return window_->SaveAtExit(); },
                [&](int status) { quits.push_back(status); });
   FaultScope faults;
-  InjectFault(FileOp::Open, EACCES, ".Dunvel.csv.", 10);
+  // The disk fills while the new ledger is written beside the old one.
+  InjectFault(FileOp::Write, ENOSPC, ".Dunvel.csv.", 10);
   testing::internal::CaptureStderr();
   ASSERT_EQ(raise(SIGTERM), 0);
   bool ended = QTest::qWaitFor([&] { return !quits.empty(); }, 10000);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Dunvel: the ledger was not saved: File access denied.\n");
+            "Dunvel: the ledger was not saved: Disk full.\n" + folder_.LedgerPath() + "\n");
   ASSERT_TRUE(ended);
   EXPECT_EQ(quits, std::vector<int>{EndOfRun::kSaveFailedStatus});
   EXPECT_EQ(folder_.LedgerBytes(), before);
-  EXPECT_EQ(folder_.LedgerFolderNames(), std::vector<std::string>{"Dunvel.csv"});
+  EXPECT_EQ(folder_.LedgerFolderNames(),
+            (std::vector<std::string>{"Dunvel-backup.csv", "Dunvel.csv"}))
+      << "the run's backup, and no temporary file";
   EXPECT_TRUE(boxes_.empty()) << "no box at the program's end";
 
   ASSERT_EQ(raise(SIGHUP), 0);

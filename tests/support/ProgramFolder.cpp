@@ -1,5 +1,6 @@
 #include "tests/support/ProgramFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,7 @@ std::vector<std::string> ProgramFolder::LedgerFolderNames() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(LedgerFolder()))
     names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
   return names;
 }
 

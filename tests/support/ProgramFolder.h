@@ -44,7 +44,8 @@ class ProgramFolder {
   // the check text given, after a header line.
   void WriteLedger(int count, const std::string& check = "") const;
   std::string LedgerBytes() const;
-  // The names in the ledger folder: a save leaves nothing but the ledger file.
+  // The names in the ledger folder, in byte order: a save leaves nothing but
+  // the ledger file and its backup.
   std::vector<std::string> LedgerFolderNames() const;
 
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes);
