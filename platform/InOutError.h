@@ -21,9 +21,11 @@ class EInOutError : public std::runtime_error {
 std::string InOutErrorMessage(int errorCode);
 
 // The codes the program raises itself: a folder or read-only file in the way,
+// a file that another program is writing (the system's sharing violation),
 // a disk that takes no more bytes, and a device error (the system's "I/O
 // device error").
 inline constexpr int kAccessDeniedCode = 5;
+inline constexpr int kSharingViolationCode = 32;
 inline constexpr int kDiskFullCode = 101;
 inline constexpr int kDeviceErrorCode = 1117;
 

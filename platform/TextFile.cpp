@@ -7,7 +7,6 @@
 
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
-#include "platform/ReadWholeFile.h"
 #include "platform/System.h"
 
 namespace {
@@ -39,8 +38,9 @@ os::NativeString NativeNumber(unsigned long n) {
   return os::NativeString(digits.begin(), digits.end());
 }
 
-}  // namespace
-
+// Reads the whole content of an existing file into buffer and returns it
+// (valid until buffer changes). EInOutError when the file cannot be opened
+// or read, or is a folder.
 std::string_view ReadWholeNativeFile(const os::NativeString& path, std::string& buffer) {
   os::File file = os::OpenForReading(path);
   os::FileFacts facts = os::FactsOf(file, path);
@@ -60,6 +60,8 @@ std::string_view ReadWholeNativeFile(const os::NativeString& path, std::string& 
   }
   return std::string_view(buffer.data(), used);
 }
+
+}  // namespace
 
 std::string ReadNativeFileBytes(const std::filesystem::path& nativePath) {
   std::string bytes;

@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -132,6 +139,194 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
     EXPECT_EQ(AppendedEntries(ledger), (Entries{{"2008/05/01 11:00:00", "1,000", "First"}}))
         << "the first file's entry stays; the third file is not read";
   }
+}
+
+TEST(MailStage, MailFileExtensionMayNameSeveralExtensions) {
+  MailFolder folder;
+  folder.Write("a.eml", Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "EML", MailForm::ShiftJis));
+  folder.Write("b.txt", Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "TXT", MailForm::ShiftJis));
+  folder.Write("c.mbox",
+               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "MBOX", MailForm::ShiftJis));
+  const Entry eml{"2008/05/01 11:00:00", "1,000", "EML"};
+  const Entry txt{"2008/05/01 09:00:00", "2,000", "TXT"};
+  EXPECT_EQ(ReadStage(folder.Settings(".txt;.eml")), (Entries{eml, txt})) << "in name order";
+  EXPECT_EQ(ReadStage(folder.Settings(" .TXT ; .eml;")), (Entries{eml, txt}));
+  EXPECT_EQ(ReadStage(folder.Settings(".txt")), (Entries{txt})) << "one extension, as before";
+  EXPECT_EQ(ReadStage(folder.Settings(".txt;txt")), (Entries{txt})) << "each file once";
+}
+
+// The folder was listed, then a mail file was swapped for something that is
+// no plain file before it was opened. A FIFO (whose open would wait for a
+// writer for ever) or a device is skipped, as the listing skips it; a folder
+// is "File access denied" as it is on Windows, where it cannot be opened as
+// a file. The other files are read either way.
+TEST(MailStage, AFileSwappedForAFifoOrADeviceAfterTheListingIsSkipped) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> swap;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, ""},
+      {"device that never ends", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, ""},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "File access denied"},
+  };
+  const Entry first{"2008/05/01 11:00:00", "1,000", "First"};
+  const Entry third{"2008/05/01 10:00:00", "3,000", "Third"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailFolder folder;
+    folder.Write("a.txt",
+                 Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
+    folder.Write("b.txt",
+                 Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "Second", MailForm::ShiftJis));
+    folder.Write("c.txt",
+                 Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+    FaultScope faults;
+    const fs::path b = folder.Path() / "b.txt";
+    RunBefore(FileOp::Open, "/b.txt", [&] {
+      fs::remove(b);
+      c.swap(b);
+    });
+    LedgerGrid ledger;
+    std::string error;
+    {
+      HangGuard guard;
+      try {
+        ReadMailStage(ledger, folder.Settings());
+      } catch (const EInOutError& e) {
+        error = e.what();
+      }
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(AppendedEntries(ledger), error.empty() ? (Entries{first, third}) : Entries{first});
+  }
+}
+
+// Another program writes a mail file while the start-up reads it: the
+// stage stops there with "I/O error 32", as on Windows, where the writer
+// holds the file; what the file gave is not kept, and the files after it are
+// not read. At the next start the file is whole and gives its entry.
+TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
+  const std::string cut =
+      Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "ABC SH", MailForm::ShiftJis);
+  const std::string whole = cut.substr(0, cut.size() - 2) + "OP\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+  };
+  const Case cases[] = {
+      {"the rest of the mail written",
+       [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << whole; }},
+      // The same size, written again with a later modification time.
+      {"the same bytes written again",
+       [&](const fs::path& p) {
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << cut;
+         struct stat info {};
+         ASSERT_EQ(::stat(p.c_str(), &info), 0);
+         timespec times[2] = {info.st_atim, info.st_mtim};
+         times[1].tv_sec += 1;
+         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       }},
+  };
+  const Entry first{"2008/05/01 11:00:00", "1,000", "First"};
+  const Entry third{"2008/05/01 10:00:00", "3,000", "Third"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailFolder folder;
+    folder.Write("a.txt",
+                 Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
+    folder.Write("b.txt", cut);
+    folder.Write("c.txt",
+                 Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+    const fs::path b = folder.Path() / "b.txt";
+    LedgerGrid ledger;
+    {
+      FaultScope faults;
+      RunBefore(FileOp::Read, "/b.txt", [&] { c.change(b); });
+      try {
+        ReadMailStage(ledger, folder.Settings());
+        ADD_FAILURE() << "the stage went on";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 32);
+        EXPECT_STREQ(e.what(), "I/O error 32");
+      }
+      EXPECT_EQ(FaultsFired(), 0);
+    }
+    EXPECT_EQ(AppendedEntries(ledger), Entries{first});
+    std::ofstream(b, std::ios::binary | std::ios::trunc) << whole;
+    EXPECT_EQ(ReadStage(folder.Settings()),
+              (Entries{first, {"2008/05/01 09:00:00", "2,000", "Corner shop"}, third}))
+        << "the next start";
+  }
+}
+
+// The peak memory of a process, in KiB, as the system counts it.
+long PeakMemoryKiB(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  return usage.ru_maxrss;
+}
+
+// A 3 GB mail file (sparse: a mail, 3 GB of NUL bytes, a mail) and a small
+// one after it, read by the stage in a child process: the stage reads both
+// files to their ends and the child's peak memory stays within a bound far
+// below the file's size, whatever that size.
+TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
+  constexpr off_t kBigFileBytes = off_t{3} << 30;
+  constexpr long kBoundKiB = 48 << 10;
+  MailFolder folder;
+  {
+    const std::string head =
+        Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "Head", MailForm::ShiftJis);
+    const std::string tail =
+        "\r\n" + Mail("Thu, 1 May 2008 12:00:00 +0900", "2,000", "Tail", MailForm::ShiftJis);
+    int fd = ::open((folder.Path() / "big.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    const off_t tailAt = kBigFileBytes - static_cast<off_t>(tail.size());
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), tailAt), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::close(fd), 0);
+  }
+  folder.Write("mail.txt",
+               Mail("Thu, 1 May 2008 13:00:00 +0900", "3,000", "Small", MailForm::ShiftJis));
+  ASSERT_EQ(fs::file_size(folder.Path() / "big.txt"), static_cast<uintmax_t>(kBigFileBytes));
+
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string result;
+    {
+      LedgerGrid ledger;
+      try {
+        ReadMailStage(ledger, folder.Settings());
+      } catch (const std::exception& e) {
+        result = std::string("error: ") + e.what() + "\n";
+      }
+      for (const Entry& e : AppendedEntries(ledger))
+        result += e.Date + "|" + e.Amount + "|" + e.Merchant + "\n";
+    }
+    ssize_t written = ::write(channel[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(result,
+            "2008/05/01 11:00:00|1,000|Head\n"
+            "2008/05/01 12:00:00|2,000|Tail\n"
+            "2008/05/01 13:00:00|3,000|Small\n");
+  const long peak = PeakMemoryKiB(RUSAGE_CHILDREN);
+  std::cout << "peak memory of the stage's process: " << peak << " KiB\n";
+  EXPECT_LT(peak, kBoundKiB);
 }
 
 TEST(MailStage, ReadMailFileRaisesTheRunTimesErrorForAPathItCannotRead) {

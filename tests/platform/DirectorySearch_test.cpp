@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FilesRead.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-// The contents of the files the search reads, in its order.
-std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
-  std::vector<std::string> read;
-  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
-  return read;
+// The contents of the files the search reads, in its order, each read to its end.
+std::vector<std::string> Read(const std::string& folder,
+                              const std::vector<std::string>& extensions) {
+  FilesRead read;
+  ReadPlainFiles(folder, extensions, read);
+  EXPECT_EQ(read.EndedFiles().size(), read.Files().size());
+  return read.EndedFiles();
+}
+
+std::vector<std::string> Read(const std::string& folder, const std::string& extension) {
+  return Read(folder, std::vector<std::string>{extension});
 }
 
 TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
@@ -31,6 +38,33 @@ TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
       << "a name without a CP932 form (U+1F600) is read by its native path";
   EXPECT_EQ(Read(folder.Bytes(), "").size(), 7u) << "an empty extension takes every plain file";
   EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
+}
+
+// A list of extensions: one listing in one order, each file read once
+// however many of the extensions its name ends in.
+TEST(DirectorySearch, ReadsEachFileThatEndsInAnyOfTheExtensionsOnce) {
+  TempFolder folder;
+  const std::string mailExtension = ".\x83\x81\x81\x5b\x83\x8b";  // ".メール" in CP932
+  for (const char* name : {"a.eml", "b.txt", "c.EML", "d.mbox", "e.txt.eml", "f.doc", "g.txt",
+                           "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"})
+    std::ofstream(folder.Path() / name) << name;
+  using Names = std::vector<std::string>;
+  struct Case {
+    Names extensions;
+    Names read;
+  };
+  const Case cases[] = {
+      {{".txt", ".eml"}, {"a.eml", "b.txt", "c.EML", "e.txt.eml", "g.txt"}},
+      {{".eml", ".txt"}, {"a.eml", "b.txt", "c.EML", "e.txt.eml", "g.txt"}},
+      {{".txt", "txt", ".TXT"}, {"b.txt", "g.txt"}},
+      {{".mbox", mailExtension}, {"d.mbox", "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"}},
+      {{".doc", ""},
+       {"a.eml", "b.txt", "c.EML", "d.mbox", "e.txt.eml", "f.doc", "g.txt",
+        "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Read(folder.Bytes(), c.extensions), c.read) << testing::PrintToString(c.extensions);
 }
 
 // The order holds however far into the names the first difference lies:

@@ -8,15 +8,22 @@
 
 #include "platform/DirectorySearch.h"
 #include "platform/TextFile.h"
+#include "tests/support/FilesRead.h"
 #include "tests/win/WinFolder.h"
 
 namespace {
 
-// The contents of the files the search reads, in its order.
-std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
-  std::vector<std::string> read;
-  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
-  return read;
+// The contents of the files the search reads, in its order, each read to its end.
+std::vector<std::string> Read(const std::string& folder,
+                              const std::vector<std::string>& extensions) {
+  FilesRead read;
+  ReadPlainFiles(folder, extensions, read);
+  EXPECT_EQ(read.EndedFiles().size(), read.Files().size());
+  return read.EndedFiles();
+}
+
+std::vector<std::string> Read(const std::string& folder, const std::string& extension) {
+  return Read(folder, std::vector<std::string>{extension});
 }
 
 TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOrder) {
@@ -42,6 +49,14 @@ TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOr
   EXPECT_EQ(Read(folder.Bytes(), "").size(), 8u)
       << "an empty extension takes every plain visible file, also without a trailing \\";
   EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
+}
+
+TEST(WinDirectorySearch, ReadsEachFileThatEndsInAnyOfTheExtensionsOnce) {
+  TempFolder folder;
+  for (const wchar_t* name : {L"a.eml", L"b.TXT", L"c.doc", L"d.txt.eml"})
+    WriteNativeFile(folder.Path() / name, std::string(1, static_cast<char>(name[0])));
+  EXPECT_EQ(Read(folder.Bytes(), std::vector<std::string>{".txt", ".eml", "eml"}),
+            (std::vector<std::string>{"a", "b", "d"}));
 }
 
 TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
