@@ -5,6 +5,7 @@
 // stand in for it on every system.
 #include "platform/FileChunks.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/InOutError.h"
