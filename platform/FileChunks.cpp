@@ -19,8 +19,10 @@ bool ReadFileChunks(const os::NativeString& nativePath, ChunkReader& reader,
   if (!opened.Plain) return false;
   reader.Begin();
   uint64_t total = 0;
+  int reads = 0;
   for (;;) {
     size_t n = os::ReadSome(file, buffer.data(), buffer.size(), nativePath);
+    ++reads;
     if (n == 0) break;
     total += n;
     reader.Read({buffer.data(), n});
@@ -28,7 +30,13 @@ bool ReadFileChunks(const os::NativeString& nativePath, ChunkReader& reader,
     // reached has met the end: no further read is needed to learn that.
     if (n < buffer.size() && total >= opened.Size) break;
   }
-  if (os::FactsOf(file, nativePath) != opened) throw EInOutError(kSharingViolationCode);
+  // The file holds what it held when it was opened: as many bytes, and
+  // after more than one read the same size and time. A file read in one
+  // call (nearly every mail) is judged by its bytes alone: only a change of
+  // the same size in the moment of that call could pass, and the question
+  // to the system that would catch it costs a tenth of the start-up.
+  bool changed = total != opened.Size || (reads > 1 && os::FactsOf(file, nativePath) != opened);
+  if (changed) throw EInOutError(kSharingViolationCode);
   reader.End();
   return true;
 }

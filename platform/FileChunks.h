@@ -31,9 +31,11 @@ class ChunkReader {
 // not plain (a FIFO, a device) is not read and gives false, reader
 // untouched. Failures raise EInOutError as ReadNativeFileBytes does (a
 // folder is "File access denied"); after Begin they leave End uncalled, and
-// so does a file whose size or modification time changed while it was read:
-// "I/O error 32", as when Windows refuses a file that another program is
-// writing.
+// so does a file that changed while it was read: "I/O error 32", as when
+// Windows refuses a file that another program is writing. A file changed
+// when the bytes read are not as many as it held when it was opened, or,
+// for a file that took more than one read, when its size or modification
+// time is not what it was then.
 bool ReadFileChunks(const std::filesystem::path::string_type& nativePath, ChunkReader& reader,
                     std::span<char> buffer);
 

@@ -15,6 +15,7 @@
 
 #include "ledger/Ledger.h"
 #include "mailimport/MailReader.h"
+#include "platform/FileChunks.h"
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
 #include "settings/Settings.h"
@@ -206,28 +207,40 @@ TEST(MailStage, AFileSwappedForAFifoOrADeviceAfterTheListingIsSkipped) {
 // Another program writes a mail file while the start-up reads it: the
 // stage stops there with "I/O error 32", as on Windows, where the writer
 // holds the file; what the file gave is not kept, and the files after it are
-// not read. At the next start the file is whole and gives its entry.
+// not read. At the next start the file is whole and gives its entry. A mail
+// of a few kilobytes is read in one call and shows a change by its size; a
+// long one, read in several, by its size or its modification time.
 TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
   const std::string cut =
       Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "ABC SH", MailForm::ShiftJis);
   const std::string whole = cut.substr(0, cut.size() - 2) + "OP\r\n";
+  // The same mail after a line longer than one read.
+  const std::string longLine = std::string(kFileChunkBytes + kFileChunkBytes / 2, 'x') + "\r\n";
+  const std::string longCut = longLine + cut;
+  auto rewrite = [](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  // The same bytes written again, with a later modification time.
+  auto sameAgain = [&](const fs::path& p, const std::string& bytes) {
+    rewrite(p, bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(p.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  };
   struct Case {
     const char* what;
+    std::string before;  // the file when the stage opens it
     std::function<void(const fs::path&)> change;
+    std::string after;  // the file at the next start
   };
   const Case cases[] = {
-      {"the rest of the mail written",
-       [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << whole; }},
-      // The same size, written again with a later modification time.
-      {"the same bytes written again",
-       [&](const fs::path& p) {
-         std::ofstream(p, std::ios::binary | std::ios::trunc) << cut;
-         struct stat info {};
-         ASSERT_EQ(::stat(p.c_str(), &info), 0);
-         timespec times[2] = {info.st_atim, info.st_mtim};
-         times[1].tv_sec += 1;
-         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
-       }},
+      {"the rest of the mail written", cut, [&](const fs::path& p) { rewrite(p, whole); }, whole},
+      {"the rest of a long mail written", longCut,
+       [&](const fs::path& p) { rewrite(p, longLine + whole); }, longLine + whole},
+      {"a long mail written again", longCut, [&](const fs::path& p) { sameAgain(p, longCut); },
+       longLine + whole},
   };
   const Entry first{"2008/05/01 11:00:00", "1,000", "First"};
   const Entry third{"2008/05/01 10:00:00", "3,000", "Third"};
@@ -236,7 +249,7 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
     MailFolder folder;
     folder.Write("a.txt",
                  Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
-    folder.Write("b.txt", cut);
+    folder.Write("b.txt", c.before);
     folder.Write("c.txt",
                  Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
     const fs::path b = folder.Path() / "b.txt";
@@ -254,7 +267,7 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
       EXPECT_EQ(FaultsFired(), 0);
     }
     EXPECT_EQ(AppendedEntries(ledger), Entries{first});
-    std::ofstream(b, std::ios::binary | std::ios::trunc) << whole;
+    folder.Write("b.txt", c.after);
     EXPECT_EQ(ReadStage(folder.Settings()),
               (Entries{first, {"2008/05/01 09:00:00", "2,000", "Corner shop"}, third}))
         << "the next start";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,13 @@ TEST(FileChunks, RaisesTheRunTimesErrorForAFileItCannotOpen) {
   }
 }
 
-// Another program writes to the file after it was opened: its size or its
-// modification time is not what it was, and the file's bytes never count
-// (End does not come), as Windows refuses a file that another program is
-// writing. Another reader changes nothing.
+// Another program writes to the file after it was opened: the file's bytes
+// never count (End does not come), as Windows refuses a file that another
+// program is writing. Read in several calls, any change of its size or
+// modification time shows; read in one call (the buffer holds it whole), a
+// change of its size does, and the same bytes written again cannot, which
+// spares every small file a second question to the system. Another reader
+// changes nothing.
 TEST(FileChunks, AFileThatChangesWhileItIsReadRaisesError32) {
   TempFolder folder;
   const fs::path path = folder.Path() / "mail.txt";
@@ -124,29 +128,34 @@ TEST(FileChunks, AFileThatChangesWhileItIsReadRaisesError32) {
   struct Case {
     const char* what;
     std::function<void()> change;
-    const char* error;
+    const char* inPieces;  // the error when the file is read in several calls
+    const char* inOne;     // and when one call reads it whole
   };
   const Case cases[] = {
-      {"appended to", append, "32 I/O error 32"},
-      {"cut short", cut, "32 I/O error 32"},
-      {"written again", rewrite, "32 I/O error 32"},
-      {"read by another program", readAgain, ""},
+      {"appended to", append, "32 I/O error 32", "32 I/O error 32"},
+      {"cut short", cut, "32 I/O error 32", "32 I/O error 32"},
+      {"written again", rewrite, "32 I/O error 32", ""},
+      {"read by another program", readAgain, "", ""},
   };
-  char buffer[16];
+  char small[16];
+  std::vector<char> large(kFileChunkBytes);
   for (const Case& c : cases) {
-    for (int read = 0; read < 2; ++read) {  // before the first read, and between two
-      SCOPED_TRACE(std::string(c.what) + (read == 0 ? ", before the first read" : ", later"));
+    // Before the first read and between two; in one call, before it.
+    for (int read = 0; read < 3; ++read) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(read));
       WriteFile(path, bytes);
       FaultScope faults;
-      if (read == 0)
-        RunBefore(FileOp::Read, "/mail.txt", c.change);
-      else
+      if (read == 1)
         RunBefore(FileOp::Read, "/mail.txt",
                   [&] { RunBefore(FileOp::Read, "/mail.txt", c.change); });
+      else
+        RunBefore(FileOp::Read, "/mail.txt", c.change);
+      std::span<char> buffer = read < 2 ? std::span<char>(small) : std::span<char>(large);
+      const std::string expected = read < 2 ? c.inPieces : c.inOne;
       FilesRead files;
-      EXPECT_EQ(ErrorOf([&] { ReadFileChunks(path.native(), files, buffer); }), c.error);
+      EXPECT_EQ(ErrorOf([&] { ReadFileChunks(path.native(), files, buffer); }), expected);
       ASSERT_EQ(files.Files().size(), 1u);
-      EXPECT_EQ(files.Files()[0].Ended, std::string(c.error).empty());
+      EXPECT_EQ(files.Files()[0].Ended, expected.empty());
     }
   }
 }
