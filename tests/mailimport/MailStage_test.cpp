@@ -64,6 +64,20 @@ Entries ReadStage(const ProgramSettings& settings) {
   return AppendedEntries(ledger);
 }
 
+// Three mail files, read in the order a.txt, b.txt, c.txt; the entries of a
+// and c, and the mail of b unless b is given.
+const Entry kFirst{"2008/05/01 11:00:00", "1,000", "First"};
+const Entry kThird{"2008/05/01 10:00:00", "3,000", "Third"};
+void WriteThreeMails(const MailFolder& folder,
+                     const std::string& b = Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000",
+                                                 "Second", MailForm::ShiftJis)) {
+  folder.Write("a.txt",
+               Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
+  folder.Write("b.txt", b);
+  folder.Write("c.txt",
+               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+}
+
 TEST(MailStage, ReadsThePlainFilesEndingInTheExtensionInNameOrder) {
   MailFolder folder;
   folder.Write("1-ascii.txt",
@@ -118,12 +132,7 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
       {EMFILE, 4, "Too many open files"},
   };
   MailFolder folder;
-  folder.Write("a.txt",
-               Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
-  folder.Write("b.txt",
-               Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "Second", MailForm::ShiftJis));
-  folder.Write("c.txt",
-               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+  WriteThreeMails(folder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     LedgerGrid ledger;
@@ -137,7 +146,7 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_EQ(FaultsFired(), 1);
-    EXPECT_EQ(AppendedEntries(ledger), (Entries{{"2008/05/01 11:00:00", "1,000", "First"}}))
+    EXPECT_EQ(AppendedEntries(ledger), Entries{kFirst})
         << "the first file's entry stays; the third file is not read";
   }
 }
@@ -172,17 +181,10 @@ TEST(MailStage, AFileSwappedForAFifoOrADeviceAfterTheListingIsSkipped) {
       {"device that never ends", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, ""},
       {"folder", [](const fs::path& p) { fs::create_directory(p); }, "File access denied"},
   };
-  const Entry first{"2008/05/01 11:00:00", "1,000", "First"};
-  const Entry third{"2008/05/01 10:00:00", "3,000", "Third"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MailFolder folder;
-    folder.Write("a.txt",
-                 Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
-    folder.Write("b.txt",
-                 Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "Second", MailForm::ShiftJis));
-    folder.Write("c.txt",
-                 Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+    WriteThreeMails(folder);
     FaultScope faults;
     const fs::path b = folder.Path() / "b.txt";
     RunBefore(FileOp::Open, "/b.txt", [&] {
@@ -200,7 +202,7 @@ TEST(MailStage, AFileSwappedForAFifoOrADeviceAfterTheListingIsSkipped) {
       }
     }
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(AppendedEntries(ledger), error.empty() ? (Entries{first, third}) : Entries{first});
+    EXPECT_EQ(AppendedEntries(ledger), error.empty() ? (Entries{kFirst, kThird}) : Entries{kFirst});
   }
 }
 
@@ -242,16 +244,10 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
       {"a long mail written again", longCut, [&](const fs::path& p) { sameAgain(p, longCut); },
        longLine + whole},
   };
-  const Entry first{"2008/05/01 11:00:00", "1,000", "First"};
-  const Entry third{"2008/05/01 10:00:00", "3,000", "Third"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MailFolder folder;
-    folder.Write("a.txt",
-                 Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
-    folder.Write("b.txt", c.before);
-    folder.Write("c.txt",
-                 Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+    WriteThreeMails(folder, c.before);
     const fs::path b = folder.Path() / "b.txt";
     LedgerGrid ledger;
     {
@@ -266,10 +262,10 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
       }
       EXPECT_EQ(FaultsFired(), 0);
     }
-    EXPECT_EQ(AppendedEntries(ledger), Entries{first});
+    EXPECT_EQ(AppendedEntries(ledger), Entries{kFirst});
     folder.Write("b.txt", c.after);
     EXPECT_EQ(ReadStage(folder.Settings()),
-              (Entries{first, {"2008/05/01 09:00:00", "2,000", "Corner shop"}, third}))
+              (Entries{kFirst, {"2008/05/01 09:00:00", "2,000", "Corner shop"}, kThird}))
         << "the next start";
   }
 }

@@ -12,19 +12,6 @@
 
 namespace {
 
-// The contents of the files the search reads, in its order, each read to its end.
-std::vector<std::string> Read(const std::string& folder,
-                              const std::vector<std::string>& extensions) {
-  FilesRead read;
-  ReadPlainFiles(folder, extensions, read);
-  EXPECT_EQ(read.EndedFiles().size(), read.Files().size());
-  return read.EndedFiles();
-}
-
-std::vector<std::string> Read(const std::string& folder, const std::string& extension) {
-  return Read(folder, std::vector<std::string>{extension});
-}
-
 TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
   TempFolder folder;
   for (const char* name : {"b.txt", "a.TXT", "c.txt.bak", ".hidden.txt", "d.text", "e.Txt",
@@ -32,12 +19,13 @@ TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
     std::ofstream(folder.Path() / name) << name;
   std::filesystem::create_directory(folder.Path() / "folder.txt");
 
-  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"),
+  EXPECT_EQ(FolderContents(folder.Bytes() + "\\", {".txt"}),
             (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\xE8\xA1\xA8.txt",
                                       "\xF0\x9F\x98\x80.txt"}))
       << "a name without a CP932 form (U+1F600) is read by its native path";
-  EXPECT_EQ(Read(folder.Bytes(), "").size(), 7u) << "an empty extension takes every plain file";
-  EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
+  EXPECT_EQ(FolderContents(folder.Bytes(), {""}).size(), 7u)
+      << "an empty extension takes every plain file";
+  EXPECT_TRUE(FolderContents(folder.Bytes() + "\\missing\\", {".txt"}).empty());
 }
 
 // A list of extensions: one listing in one order, each file read once
@@ -64,7 +52,8 @@ TEST(DirectorySearch, ReadsEachFileThatEndsInAnyOfTheExtensionsOnce) {
       {{}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Read(folder.Bytes(), c.extensions), c.read) << testing::PrintToString(c.extensions);
+    EXPECT_EQ(FolderContents(folder.Bytes(), c.extensions), c.read)
+        << testing::PrintToString(c.extensions);
 }
 
 // The order holds however far into the names the first difference lies:
@@ -87,7 +76,7 @@ TEST(DirectorySearch, ListsAndReadsNamesInByteOrderWhereverTheyDiffer) {
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
 
-    EXPECT_EQ(Read(folder.Bytes(), ".txt"), expected);
+    EXPECT_EQ(FolderContents(folder.Bytes(), {".txt"}), expected);
   }
 }
 

@@ -1,5 +1,6 @@
 // A ChunkReader for tests: keeps what each file it was given held, how many
-// chunks it came in, and whether it was read to its end.
+// chunks it came in, and whether it was read to its end; and the contents
+// the folder search reads with it.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DirectorySearch.h"
 #include "platform/FileChunks.h"
 
 class FilesRead final : public ChunkReader {
@@ -37,3 +39,12 @@ class FilesRead final : public ChunkReader {
  private:
   std::vector<File> files_;
 };
+
+// The contents of the files the folder search reads, in its order, each read
+// to its end.
+inline std::vector<std::string> FolderContents(std::string_view folder,
+                                               const std::vector<std::string>& extensions) {
+  FilesRead read;
+  ReadPlainFiles(folder, extensions, read);
+  return read.EndedFiles();
+}
