@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/Ledger.h"
@@ -270,17 +270,23 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
   }
 }
 
-// The peak memory of a process, in KiB, as the system counts it.
-long PeakMemoryKiB(int who) {
-  rusage usage{};
-  ::getrusage(who, &usage);
-  return usage.ru_maxrss;
+// A figure of this process's memory from /proc/self/status, in KiB: VmRSS
+// what is resident now, VmHWM the most that was resident since the start or
+// since the peak was last set back.
+long MemoryKiB(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field) && line[field.size()] == ':')
+      return std::stol(line.substr(field.size() + 1));
+  return -1;
 }
 
 // A 3 GB mail file (sparse: a mail, 3 GB of NUL bytes, a mail) and a small
 // one after it, read by the stage in a child process: the stage reads both
-// files to their ends and the child's peak memory stays within a bound far
-// below the file's size, whatever that size.
+// files to their ends, and its peak memory, above what the process held
+// before it, stays within a bound far below the file's size. (The child
+// starts with the memory of the test process it was forked from, which
+// earlier tests may have left large; the peak is set back to that first.)
 TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
   constexpr off_t kBigFileBytes = off_t{3} << 30;
   constexpr long kBoundKiB = 48 << 10;
@@ -310,11 +316,14 @@ TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
     std::string result;
     {
       LedgerGrid ledger;
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak set back to what is resident
+      const long before = MemoryKiB("VmRSS");
       try {
         ReadMailStage(ledger, folder.Settings());
       } catch (const std::exception& e) {
         result = std::string("error: ") + e.what() + "\n";
       }
+      result = std::to_string(MemoryKiB("VmHWM") - before) + "\n" + result;
       for (const Entry& e : AppendedEntries(ledger))
         result += e.Date + "|" + e.Amount + "|" + e.Merchant + "\n";
     }
@@ -329,12 +338,15 @@ TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(result,
+  const std::size_t firstLine = result.find('\n');
+  ASSERT_NE(firstLine, std::string::npos);
+  const long peak = std::stol(result.substr(0, firstLine));
+  EXPECT_EQ(result.substr(firstLine + 1),
             "2008/05/01 11:00:00|1,000|Head\n"
             "2008/05/01 12:00:00|2,000|Tail\n"
             "2008/05/01 13:00:00|3,000|Small\n");
-  const long peak = PeakMemoryKiB(RUSAGE_CHILDREN);
-  std::cout << "peak memory of the stage's process: " << peak << " KiB\n";
+  std::cout << "peak memory of the stage: " << peak << " KiB\n";
+  EXPECT_GT(peak, 0);
   EXPECT_LT(peak, kBoundKiB);
 }
 
