@@ -2,7 +2,6 @@
 
 #include "ledger/Ledger.h"
 #include "platform/DirectorySearch.h"
-#include "platform/TextFile.h"
 #include "settings/Settings.h"
 
 MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
@@ -56,15 +55,11 @@ void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::stri
 
 void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
                   const std::filesystem::path& path) {
-  std::string bytes = ReadNativeFileBytes(path);
-  ReadMailText(ledger, settings, bytes);
+  MailTextReader reader(ledger, settings);
+  ReadFileChunks(path, reader);
 }
 
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings) {
   MailTextReader reader(ledger, settings);
-  ReadPlainFiles(settings.MailDir, settings.MailExt, [&](std::string_view bytes) {
-    reader.Begin();
-    reader.Read(bytes);
-    reader.End();
-  });
+  ReadPlainFiles(settings.MailDir, MailExtensions(settings.MailExt), reader);
 }

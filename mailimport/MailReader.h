@@ -10,6 +10,7 @@
 #include "mailimport/LineSplitter.h"
 #include "mailimport/MailRecords.h"
 #include "mailimport/MimeReader.h"
+#include "platform/FileChunks.h"
 
 class LedgerGrid;
 struct ProgramSettings;
@@ -20,17 +21,17 @@ struct ProgramSettings;
 // belonging to the break), or at LF when the text holds no CR before its end
 // (a byte 0x1A ends it); until a CR comes, the lines split at LF are read,
 // and read again split at CR when one does.
-class MailTextReader {
+class MailTextReader final : public ChunkReader {
  public:
   // The ledger and the settings must outlive the reader.
   MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings);
 
   // Starts a file.
-  void Begin();
+  void Begin() override;
   // Reads the file's next bytes.
-  void Read(std::string_view chunk);
+  void Read(std::string_view chunk) override;
   // The file has been read to its end: appends its new entries.
-  void End();
+  void End() override;
 
  private:
   LedgerGrid& ledger_;
@@ -45,9 +46,13 @@ class MailTextReader {
 // Appends the new entries of one mail file's bytes to the ledger.
 void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes);
 
-// Reads one mail file and appends its new entries; EInOutError when it cannot be read.
+// Reads one mail file in chunks and appends its new entries once it has
+// been read to its end; a file that is no plain file (a FIFO, a device)
+// adds nothing. EInOutError when it cannot be read or changed while it was
+// read (see ReadFileChunks); it then adds nothing either.
 void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
                   const std::filesystem::path& path);
 
-// Reads every plain file in MailDir whose name ends in MailExt.
+// Reads every plain file in MailDir whose name ends in one of the
+// extensions MailExt names, each as ReadMailFile does.
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings);

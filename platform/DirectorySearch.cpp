@@ -1,24 +1,34 @@
 // The folder search, the same on every system: the system lists the names,
-// this file matches them against the extension, keeps them in one compact
+// this file matches them against the extensions, keeps them in one compact
 // sorted list and reads the files in its order.
 #include "platform/DirectorySearch.h"
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/ByteText.h"
 #include "platform/InOutError.h"
 #include "platform/NameList.h"
 #include "platform/NativePath.h"
-#include "platform/ReadWholeFile.h"
 #include "platform/System.h"
 
 namespace {
 
 using Names = NameList<os::NativeChar>;
 
-// True when the name, as the program's byte text, ends in the extension. An
-// ASCII name is its own byte text: it is compared without a converted copy.
-bool EndsInExtension(os::NativeStringView name, std::string_view extension) {
-  if (IsAscii(name)) return EndsWithIgnoringAsciiCase(name, extension);
-  return EndsWithIgnoringAsciiCase(os::ByteText(name), extension);
+// True when the name, as the program's byte text, ends in one of the
+// extensions. An ASCII name is its own byte text: it is compared without a
+// converted copy.
+bool EndsInExtension(os::NativeStringView name, std::span<const std::string> extensions) {
+  auto endsIn = [&](const auto& text) {
+    return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
+      return EndsWithIgnoringAsciiCase(text, extension);
+    });
+  };
+  if (IsAscii(name)) return endsIn(name);
+  if (extensions.empty()) return false;
+  std::string bytes = os::ByteText(name);
+  return endsIn(std::string_view(bytes));
 }
 
 // The folder as the system lists it, ended by a separator.
@@ -30,10 +40,10 @@ os::NativeString NativeFolder(std::string_view folderBytePath) {
 }
 
 // The plain files that match, sorted.
-Names ListPlainFiles(const os::NativeString& folder, std::string_view extension) {
+Names ListPlainFiles(const os::NativeString& folder, std::span<const std::string> extensions) {
   Names names;
   os::ListFolder(folder, [&](os::NativeStringView name, const os::FolderEntry& entry) {
-    if (EndsInExtension(name, extension) && os::IsPlainFile(folder, name, entry)) names.Add(name);
+    if (EndsInExtension(name, extensions) && os::IsPlainFile(folder, name, entry)) names.Add(name);
   });
   names.Sort();
   return names;
@@ -41,18 +51,18 @@ Names ListPlainFiles(const os::NativeString& folder, std::string_view extension)
 
 }  // namespace
 
-void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
-                    const std::function<void(std::string_view bytes)>& read) {
+void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
+                    ChunkReader& reader) {
   os::NativeString folder =
       NamingFile(folderBytePath, [&] { return NativeFolder(folderBytePath); });
-  Names names = ListPlainFiles(folder, extension);
+  Names names = ListPlainFiles(folder, extensions);
+  if (names.Size() == 0) return;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   os::NativeString path;
-  std::string buffer;
   for (size_t i = 0; i < names.Size(); ++i) {
     path.assign(folder).append(names.Name(i));
-    std::string_view bytes;
     try {
-      bytes = ReadWholeNativeFile(path, buffer);
+      ReadFileChunks(path, reader, {buffer.get(), kFileChunkBytes});
     } catch (EInOutError& error) {
       // Named as the folder as the user wrote it and the name as listed.
       std::string bytePath(folderBytePath);
@@ -61,6 +71,5 @@ void ReadPlainFiles(std::string_view folderBytePath, std::string_view extension,
       error.NameFile(bytePath + os::ByteText(names.Name(i)));
       throw;
     }
-    read(bytes);
   }
 }

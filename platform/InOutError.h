@@ -49,14 +49,15 @@ decltype(auto) NamingFile(std::string_view bytePath, Routine&& routine) {
 std::string InOutErrorMessage(int errorCode);
 
 // The codes the program raises itself: a path longer than the system takes,
-// a folder or read-only file in the way, a disk that takes no more bytes, a
-// device error (the system's "I/O device error"), and a file in use by
-// another program (the sharing violation: another run holds the ledger).
+// a folder or read-only file in the way, a file in use by another program
+// (the sharing violation: another run holds the ledger, or another program
+// is writing a mail file), a disk that takes no more bytes, and a device
+// error (the system's "I/O device error").
 inline constexpr int kInvalidFilenameCode = 3;
 inline constexpr int kAccessDeniedCode = 5;
+inline constexpr int kSharingViolationCode = 32;
 inline constexpr int kDiskFullCode = 101;
 inline constexpr int kDeviceErrorCode = 1117;
-inline constexpr int kSharingViolationCode = 32;
 
 // The run time's code for a failed system call on a path: errno translated to
 // the codes the program's users know from Windows (a missing folder is

@@ -47,14 +47,18 @@ using File = UniqueHandle<FileTraits>;
 [[noreturn]] void RaiseLastError(const NativeString& path);
 
 // Opens an existing file for reading; others may read it but not write it
-// where the system can refuse that.
+// where the system can refuse that. The open never waits: a FIFO without a
+// writer opens at once, and so does a device (on Linux a read of such a file
+// that would wait fails instead).
 File OpenForReading(const NativeString& path);
 
 // What an open file is, as the system knows it.
 struct FileFacts {
-  bool Folder = false;  // a folder, which no file routine reads
-  bool Plain = false;   // a plain file, whose size is known
-  uint64_t Size = 0;    // of a plain file
+  bool Folder = false;    // a folder, which no file routine reads
+  bool Plain = false;     // a plain file on a disk, whose size is known
+  uint64_t Size = 0;      // of a plain file
+  uint64_t Modified = 0;  // when it was last written, in the system's units; only compared
+  bool operator==(const FileFacts&) const = default;
 };
 FileFacts FactsOf(const File& file, const NativeString& path);
 

@@ -41,7 +41,9 @@ void RaiseLastError(const NativeString& path) {
 }
 
 File OpenForReading(const NativeString& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if
+  // none comes. A plain file reads the same either way.
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.IsOpen()) RaiseLastError(path);
   return file;
 }
@@ -49,7 +51,10 @@ File OpenForReading(const NativeString& path) {
 FileFacts FactsOf(const File& file, const NativeString& path) {
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) RaiseLastError(path);
-  return {S_ISDIR(info.st_mode), S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size)};
+  uint64_t modified = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000u +
+                      static_cast<uint64_t>(info.st_mtim.tv_nsec);
+  return {S_ISDIR(info.st_mode), S_ISREG(info.st_mode), static_cast<uint64_t>(info.st_size),
+          modified};
 }
 
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path) {

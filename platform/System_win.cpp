@@ -60,12 +60,16 @@ File OpenForReading(const NativeString& path) {
   return file;
 }
 
-FileFacts FactsOf(const File& file, const NativeString&) {
-  // A folder never opens as a file here; a file without a size (a pipe, a
-  // device) is read to its end.
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return {};
-  return {false, true, static_cast<uint64_t>(size.QuadPart)};
+FileFacts FactsOf(const File& file, const NativeString& path) {
+  // A folder never opens as a file here; a file that is not on a disk (a
+  // pipe, a device) has no size.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.Get(), &info)) RaiseLastError(path);
+  auto joined = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+  bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return {folder, !folder, joined(info.nFileSizeHigh, info.nFileSizeLow),
+          joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
 }
 
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path) {

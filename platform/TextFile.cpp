@@ -8,7 +8,6 @@
 #include "platform/FileWrites.h"
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
-#include "platform/ReadWholeFile.h"
 #include "platform/System.h"
 
 void WriteAllBytes(const os::File& file, std::string_view bytes, const os::NativeString& path) {
@@ -23,6 +22,11 @@ void CloseWritten(os::File& file, const os::NativeString& path) {
   if (!file.Close()) os::RaiseLastError(path);
 }
 
+namespace {
+
+// Reads the whole content of an existing file into buffer and returns it
+// (valid until buffer changes). EInOutError when the file cannot be opened
+// or read, or is a folder.
 std::string_view ReadWholeNativeFile(const os::NativeString& path, std::string& buffer) {
   os::File file = os::OpenForReading(path);
   os::FileFacts facts = os::FactsOf(file, path);
@@ -42,6 +46,8 @@ std::string_view ReadWholeNativeFile(const os::NativeString& path, std::string& 
   }
   return std::string_view(buffer.data(), used);
 }
+
+}  // namespace
 
 std::string ReadNativeFileBytes(const std::filesystem::path& nativePath) {
   std::string bytes;

@@ -1,19 +1,27 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/Ledger.h"
 #include "mailimport/MailReader.h"
+#include "platform/FileChunks.h"
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
 #include "tests/support/FaultInjection.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -54,6 +62,20 @@ Entries ReadStage(const ProgramSettings& settings) {
   LedgerGrid ledger;
   ReadMailStage(ledger, settings);
   return AppendedEntries(ledger);
+}
+
+// Three mail files, read in the order a.txt, b.txt, c.txt; the entries of a
+// and c, and the mail of b unless b is given.
+const Entry kFirst{"2008/05/01 11:00:00", "1,000", "First"};
+const Entry kThird{"2008/05/01 10:00:00", "3,000", "Third"};
+void WriteThreeMails(const MailFolder& folder,
+                     const std::string& b = Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000",
+                                                 "Second", MailForm::ShiftJis)) {
+  folder.Write("a.txt",
+               Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
+  folder.Write("b.txt", b);
+  folder.Write("c.txt",
+               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
 }
 
 TEST(MailStage, ReadsThePlainFilesEndingInTheExtensionInNameOrder) {
@@ -110,12 +132,7 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
       {EMFILE, 4, "Too many open files"},
   };
   MailFolder folder;
-  folder.Write("a.txt",
-               Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "First", MailForm::ShiftJis));
-  folder.Write("b.txt",
-               Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "Second", MailForm::ShiftJis));
-  folder.Write("c.txt",
-               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "Third", MailForm::ShiftJis));
+  WriteThreeMails(folder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     LedgerGrid ledger;
@@ -129,9 +146,208 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_EQ(FaultsFired(), 1);
-    EXPECT_EQ(AppendedEntries(ledger), (Entries{{"2008/05/01 11:00:00", "1,000", "First"}}))
+    EXPECT_EQ(AppendedEntries(ledger), Entries{kFirst})
         << "the first file's entry stays; the third file is not read";
   }
+}
+
+TEST(MailStage, MailFileExtensionMayNameSeveralExtensions) {
+  MailFolder folder;
+  folder.Write("a.eml", Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "EML", MailForm::ShiftJis));
+  folder.Write("b.txt", Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "TXT", MailForm::ShiftJis));
+  folder.Write("c.mbox",
+               Mail("Thu, 1 May 2008 10:00:00 +0900", "3,000", "MBOX", MailForm::ShiftJis));
+  const Entry eml{"2008/05/01 11:00:00", "1,000", "EML"};
+  const Entry txt{"2008/05/01 09:00:00", "2,000", "TXT"};
+  EXPECT_EQ(ReadStage(folder.Settings(".txt;.eml")), (Entries{eml, txt})) << "in name order";
+  EXPECT_EQ(ReadStage(folder.Settings(" .TXT ; .eml;")), (Entries{eml, txt}));
+  EXPECT_EQ(ReadStage(folder.Settings(".txt")), (Entries{txt})) << "one extension, as before";
+  EXPECT_EQ(ReadStage(folder.Settings(".txt;txt")), (Entries{txt})) << "each file once";
+}
+
+// The folder was listed, then a mail file was swapped for something that is
+// no plain file before it was opened. A FIFO (whose open would wait for a
+// writer for ever) or a device is skipped, as the listing skips it; a folder
+// is "File access denied" as it is on Windows, where it cannot be opened as
+// a file. The other files are read either way.
+TEST(MailStage, AFileSwappedForAFifoOrADeviceAfterTheListingIsSkipped) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> swap;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, ""},
+      {"device that never ends", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, ""},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "File access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailFolder folder;
+    WriteThreeMails(folder);
+    FaultScope faults;
+    const fs::path b = folder.Path() / "b.txt";
+    RunBefore(FileOp::Open, "/b.txt", [&] {
+      fs::remove(b);
+      c.swap(b);
+    });
+    LedgerGrid ledger;
+    std::string error;
+    {
+      HangGuard guard;
+      try {
+        ReadMailStage(ledger, folder.Settings());
+      } catch (const EInOutError& e) {
+        error = e.what();
+      }
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(AppendedEntries(ledger), error.empty() ? (Entries{kFirst, kThird}) : Entries{kFirst});
+  }
+}
+
+// Another program writes a mail file while the start-up reads it: the
+// stage stops there with "I/O error 32", as on Windows, where the writer
+// holds the file; what the file gave is not kept, and the files after it are
+// not read. At the next start the file is whole and gives its entry. A mail
+// of a few kilobytes is read in one call and shows a change by its size; a
+// long one, read in several, by its size or its modification time.
+TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
+  const std::string cut =
+      Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000", "ABC SH", MailForm::ShiftJis);
+  const std::string whole = cut.substr(0, cut.size() - 2) + "OP\r\n";
+  // The same mail after a line longer than one read.
+  const std::string longLine = std::string(kFileChunkBytes + kFileChunkBytes / 2, 'x') + "\r\n";
+  const std::string longCut = longLine + cut;
+  auto rewrite = [](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  // The same bytes written again, with a later modification time.
+  auto sameAgain = [&](const fs::path& p, const std::string& bytes) {
+    rewrite(p, bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(p.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  };
+  struct Case {
+    const char* what;
+    std::string before;  // the file when the stage opens it
+    std::function<void(const fs::path&)> change;
+    std::string after;  // the file at the next start
+  };
+  const Case cases[] = {
+      {"the rest of the mail written", cut, [&](const fs::path& p) { rewrite(p, whole); }, whole},
+      {"the rest of a long mail written", longCut,
+       [&](const fs::path& p) { rewrite(p, longLine + whole); }, longLine + whole},
+      {"a long mail written again", longCut, [&](const fs::path& p) { sameAgain(p, longCut); },
+       longLine + whole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MailFolder folder;
+    WriteThreeMails(folder, c.before);
+    const fs::path b = folder.Path() / "b.txt";
+    LedgerGrid ledger;
+    {
+      FaultScope faults;
+      RunBefore(FileOp::Read, "/b.txt", [&] { c.change(b); });
+      try {
+        ReadMailStage(ledger, folder.Settings());
+        ADD_FAILURE() << "the stage went on";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 32);
+        EXPECT_STREQ(e.what(), "I/O error 32");
+      }
+      EXPECT_EQ(FaultsFired(), 0);
+    }
+    EXPECT_EQ(AppendedEntries(ledger), Entries{kFirst});
+    folder.Write("b.txt", c.after);
+    EXPECT_EQ(ReadStage(folder.Settings()),
+              (Entries{kFirst, {"2008/05/01 09:00:00", "2,000", "Corner shop"}, kThird}))
+        << "the next start";
+  }
+}
+
+// A figure of this process's memory from /proc/self/status, in KiB: VmRSS
+// what is resident now, VmHWM the most that was resident since the start or
+// since the peak was last set back.
+long MemoryKiB(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field) && line[field.size()] == ':')
+      return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// A 3 GB mail file (sparse: a mail, 3 GB of NUL bytes, a mail) and a small
+// one after it, read by the stage in a child process: the stage reads both
+// files to their ends, and its peak memory, above what the process held
+// before it, stays within a bound far below the file's size. (The child
+// starts with the memory of the test process it was forked from, which
+// earlier tests may have left large; the peak is set back to that first.)
+TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
+  constexpr off_t kBigFileBytes = off_t{3} << 30;
+  constexpr long kBoundKiB = 48 << 10;
+  MailFolder folder;
+  {
+    const std::string head =
+        Mail("Thu, 1 May 2008 11:00:00 +0900", "1,000", "Head", MailForm::ShiftJis);
+    const std::string tail =
+        "\r\n" + Mail("Thu, 1 May 2008 12:00:00 +0900", "2,000", "Tail", MailForm::ShiftJis);
+    int fd = ::open((folder.Path() / "big.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    const off_t tailAt = kBigFileBytes - static_cast<off_t>(tail.size());
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), tailAt), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(::close(fd), 0);
+  }
+  folder.Write("mail.txt",
+               Mail("Thu, 1 May 2008 13:00:00 +0900", "3,000", "Small", MailForm::ShiftJis));
+  ASSERT_EQ(fs::file_size(folder.Path() / "big.txt"), static_cast<uintmax_t>(kBigFileBytes));
+
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string result;
+    {
+      LedgerGrid ledger;
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak set back to what is resident
+      const long before = MemoryKiB("VmRSS");
+      try {
+        ReadMailStage(ledger, folder.Settings());
+      } catch (const std::exception& e) {
+        result = std::string("error: ") + e.what() + "\n";
+      }
+      result = std::to_string(MemoryKiB("VmHWM") - before) + "\n" + result;
+      for (const Entry& e : AppendedEntries(ledger))
+        result += e.Date + "|" + e.Amount + "|" + e.Merchant + "\n";
+    }
+    ssize_t written = ::write(channel[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::size_t firstLine = result.find('\n');
+  ASSERT_NE(firstLine, std::string::npos);
+  const long peak = std::stol(result.substr(0, firstLine));
+  EXPECT_EQ(result.substr(firstLine + 1),
+            "2008/05/01 11:00:00|1,000|Head\n"
+            "2008/05/01 12:00:00|2,000|Tail\n"
+            "2008/05/01 13:00:00|3,000|Small\n");
+  std::cout << "peak memory of the stage: " << peak << " KiB\n";
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, kBoundKiB);
 }
 
 TEST(MailStage, ReadMailFileRaisesTheRunTimesErrorForAPathItCannotRead) {

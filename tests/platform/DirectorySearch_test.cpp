@@ -7,16 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FilesRead.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-// The contents of the files the search reads, in its order.
-std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
-  std::vector<std::string> read;
-  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
-  return read;
-}
 
 TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
   TempFolder folder;
@@ -25,12 +19,41 @@ TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
     std::ofstream(folder.Path() / name) << name;
   std::filesystem::create_directory(folder.Path() / "folder.txt");
 
-  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"),
+  EXPECT_EQ(FolderContents(folder.Bytes() + "\\", {".txt"}),
             (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\xE8\xA1\xA8.txt",
                                       "\xF0\x9F\x98\x80.txt"}))
       << "a name without a CP932 form (U+1F600) is read by its native path";
-  EXPECT_EQ(Read(folder.Bytes(), "").size(), 7u) << "an empty extension takes every plain file";
-  EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
+  EXPECT_EQ(FolderContents(folder.Bytes(), {""}).size(), 7u)
+      << "an empty extension takes every plain file";
+  EXPECT_TRUE(FolderContents(folder.Bytes() + "\\missing\\", {".txt"}).empty());
+}
+
+// A list of extensions: one listing in one order, each file read once
+// however many of the extensions its name ends in.
+TEST(DirectorySearch, ReadsEachFileThatEndsInAnyOfTheExtensionsOnce) {
+  TempFolder folder;
+  const std::string mailExtension = ".\x83\x81\x81\x5b\x83\x8b";  // ".メール" in CP932
+  for (const char* name : {"a.eml", "b.txt", "c.EML", "d.mbox", "e.txt.eml", "f.doc", "g.txt",
+                           "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"})
+    std::ofstream(folder.Path() / name) << name;
+  using Names = std::vector<std::string>;
+  struct Case {
+    Names extensions;
+    Names read;
+  };
+  const Case cases[] = {
+      {{".txt", ".eml"}, {"a.eml", "b.txt", "c.EML", "e.txt.eml", "g.txt"}},
+      {{".eml", ".txt"}, {"a.eml", "b.txt", "c.EML", "e.txt.eml", "g.txt"}},
+      {{".txt", "txt", ".TXT"}, {"b.txt", "g.txt"}},
+      {{".mbox", mailExtension}, {"d.mbox", "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"}},
+      {{".doc", ""},
+       {"a.eml", "b.txt", "c.EML", "d.mbox", "e.txt.eml", "f.doc", "g.txt",
+        "h.\xE3\x83\xA1\xE3\x83\xBC\xE3\x83\xAB"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FolderContents(folder.Bytes(), c.extensions), c.read)
+        << testing::PrintToString(c.extensions);
 }
 
 // The order holds however far into the names the first difference lies:
@@ -53,7 +76,7 @@ TEST(DirectorySearch, ListsAndReadsNamesInByteOrderWhereverTheyDiffer) {
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());
 
-    EXPECT_EQ(Read(folder.Bytes(), ".txt"), expected);
+    EXPECT_EQ(FolderContents(folder.Bytes(), {".txt"}), expected);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,12 @@ struct Fault {
   int skip;  // matching calls still let through
 };
 
+struct Action {
+  FileOp op;
+  std::string pathPart;
+  std::function<void()> run;
+};
+
 struct DiskSpace {
   bool limited = false;
   std::string pathPart;
@@ -33,6 +40,7 @@ struct DiskSpace {
 struct State {
   std::mutex mutex;
   std::vector<Fault> faults;
+  std::vector<Action> actions;
   std::map<int, std::string> openPaths;  // descriptors opened through open(), by path
   DiskSpace space;
   int fired = 0;
@@ -62,6 +70,23 @@ bool Take(FileOp op, const std::string& path) {
   return false;
 }
 
+// Runs the first action waiting for this call, once. It runs outside the
+// lock, so that its own file calls go through.
+void RunAction(FileOp op, const std::string& path) {
+  std::function<void()> run;
+  {
+    State& s = Faults();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = std::find_if(s.actions.begin(), s.actions.end(), [&](const Action& a) {
+      return a.op == op && path.find(a.pathPart) != std::string::npos;
+    });
+    if (it == s.actions.end()) return;
+    run = std::move(it->run);
+    s.actions.erase(it);
+  }
+  run();
+}
+
 std::string PathOf(int fd) {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
@@ -74,7 +99,7 @@ bool Armed() {
   std::lock_guard<std::mutex> lock(s.mutex);
   for (const Fault& f : s.faults)
     if (f.count > 0) return true;
-  return s.space.limited;
+  return s.space.limited || !s.actions.empty();
 }
 
 // How many of size bytes a write to path may write under the disk-space
@@ -115,6 +140,7 @@ void RememberPath(int fd, const char* path) {
 int OpenWith(const char* realName, const char* path, int flags, mode_t mode) {
   using OpenFn = int (*)(const char*, int, ...);
   static OpenFn real = Next<OpenFn>(realName);
+  RunAction(OpenOp(flags), path);
   if (Take(OpenOp(flags), path)) return -1;
   int fd = real(path, flags, mode);
   RememberPath(fd, path);
@@ -145,10 +171,17 @@ void LimitDiskSpace(const std::string& pathPart, long long room) {
   s.space = {true, pathPart, room, false};
 }
 
+void RunBefore(FileOp op, const std::string& pathPart, std::function<void()> action) {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.actions.push_back({op, pathPart, std::move(action)});
+}
+
 void ClearFaults() {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.faults.clear();
+  s.actions.clear();
   s.space = {};
   s.fired = 0;
 }
@@ -195,7 +228,11 @@ int openat64(int dirFd, const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-  if (Armed() && Take(FileOp::Read, PathOf(fd))) return -1;
+  if (Armed()) {
+    std::string path = PathOf(fd);
+    RunAction(FileOp::Read, path);
+    if (Take(FileOp::Read, path)) return -1;
+  }
   return real(fd, buffer, size);
 }
 

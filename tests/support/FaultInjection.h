@@ -5,6 +5,7 @@
 // library's file calls; production code is untouched.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // OpenFolder is the opening of a folder (to list it, or to flush it after a
@@ -22,7 +23,14 @@ void InjectFault(FileOp op, int err, const std::string& pathPart = "", int count
 // a disk that fills during a save. The first failing write counts as fired.
 void LimitDiskSpace(const std::string& pathPart, long long room);
 
-// Removes every fault not yet used.
+// Runs action once, just before the next call of op on a path containing
+// pathPart; the call then goes on as it would. So a test changes a file
+// between two steps of the program's work on it: swaps it for a FIFO after
+// the folder was listed, or writes to it while it is read. The action is
+// used up before it runs, so that its own file calls do not run it again.
+void RunBefore(FileOp op, const std::string& pathPart, std::function<void()> action);
+
+// Removes every fault and action not yet used.
 void ClearFaults();
 
 // How many injected faults have fired since the last ClearFaults.

@@ -6,18 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DirectorySearch.h"
 #include "platform/TextFile.h"
+#include "tests/support/FilesRead.h"
 #include "tests/win/WinFolder.h"
 
 namespace {
-
-// The contents of the files the search reads, in its order.
-std::vector<std::string> Read(const std::string& folder, std::string_view extension) {
-  std::vector<std::string> read;
-  ReadPlainFiles(folder, extension, [&](std::string_view bytes) { read.emplace_back(bytes); });
-  return read;
-}
 
 TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOrder) {
   TempFolder folder;
@@ -37,11 +30,19 @@ TEST(WinDirectorySearch, FindsPlainVisibleFilesEndingInTheExtensionInCharacterOr
 
   // 表 is U+8868 and the half-width ｱ U+FF71: they sort by character, not by
   // their CP932 bytes (95 5C and B1).
-  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"),
+  EXPECT_EQ(FolderContents(folder.Bytes() + "\\", {".txt"}),
             (std::vector<std::string>{"a.TXT", "b.txt", "e.Txt", "\x95\x5c.txt", "\xb1.txt"}));
-  EXPECT_EQ(Read(folder.Bytes(), "").size(), 8u)
+  EXPECT_EQ(FolderContents(folder.Bytes(), {""}).size(), 8u)
       << "an empty extension takes every plain visible file, also without a trailing \\";
-  EXPECT_TRUE(Read(folder.Bytes() + "\\missing\\", ".txt").empty());
+  EXPECT_TRUE(FolderContents(folder.Bytes() + "\\missing\\", {".txt"}).empty());
+}
+
+TEST(WinDirectorySearch, ReadsEachFileThatEndsInAnyOfTheExtensionsOnce) {
+  TempFolder folder;
+  for (const wchar_t* name : {L"a.eml", L"b.TXT", L"c.doc", L"d.txt.eml"})
+    WriteNativeFile(folder.Path() / name, std::string(1, static_cast<char>(name[0])));
+  EXPECT_EQ(FolderContents(folder.Bytes(), {".txt", ".eml", "eml"}),
+            (std::vector<std::string>{"a", "b", "d"}));
 }
 
 TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
@@ -51,7 +52,7 @@ TEST(WinDirectorySearch, ReadsTheFilesInCharacterOrderAlsoPastU10000) {
   const std::wstring names[] = {L"\U0001F600.txt", L"\uFF71.txt", L"b.txt", L"a.txt"};
   for (const std::wstring& name : names)
     WriteNativeFile(folder.Path() / name, std::string(name.begin(), name.begin() + 1));
-  EXPECT_EQ(Read(folder.Bytes() + "\\", ".TXT"),
+  EXPECT_EQ(FolderContents(folder.Bytes() + "\\", {".TXT"}),
             (std::vector<std::string>{"a", "b", "\x71", "\x3d"}))
       << "a, b, U+FF71, U+1F600: each file whole (its first code unit as a byte)";
 }
@@ -65,14 +66,15 @@ TEST(WinDirectorySearch, ReadsNamesInCharacterOrderWhereverTheyDiffer) {
                                 L"mail-2008-abcdefgh.txt",   L"mail-2008-abcdefg.txt"};
   for (size_t i = 0; i < std::size(names); ++i)
     WriteNativeFile(folder.Path() / names[i], std::to_string(i));
-  EXPECT_EQ(Read(folder.Bytes(), ".txt"), (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}))
+  EXPECT_EQ(FolderContents(folder.Bytes(), {".txt"}),
+            (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}))
       << "abcdefg, abcdefgh, abcdefgh10, abcdefgh2, U+FF71, U+1F600";
 }
 
 TEST(WinDirectorySearch, ANameWithoutACp932FormIsStillReadByItsNativePath) {
   TempFolder folder;
   WriteNativeFile(folder.Path() / L"caf\u00e9 \U0001F600.txt", "mail");
-  EXPECT_EQ(Read(folder.Bytes() + "\\", ".txt"), std::vector<std::string>{"mail"});
+  EXPECT_EQ(FolderContents(folder.Bytes() + "\\", {".txt"}), std::vector<std::string>{"mail"});
 }
 
 }  // namespace

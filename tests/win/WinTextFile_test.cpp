@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/FileChunks.h"
 #include "platform/InOutError.h"
 #include "platform/KeptFile.h"
 #include "platform/TextFile.h"
+#include "tests/support/FilesRead.h"
 #include "tests/win/WinFolder.h"
 
 namespace {
@@ -88,6 +91,36 @@ TEST(WinTextFile, ReadingSharesWithReadersAndIsRefusedWhileAnotherProgramWrites)
     EXPECT_EQ(ErrorOf([&] { WriteFileBytes(path, "x"); }), "32 I/O error 32");
   }
   EXPECT_EQ(ReadFileBytes(path), "Date: x\r\n");
+}
+
+// The mail stage's reading: in chunks of the buffer, and refused, before
+// anything is read, while another program holds the file open for writing.
+TEST(WinTextFile, ChunkedReadingJoinsTheChunksAndIsRefusedWhileAnotherProgramWrites) {
+  TempFolder folder;
+  std::filesystem::path native = folder.Path() / L"\u8868.txt";
+  const std::string bytes = "Date: Mon, 12 May 2008 15:40:18 +0900\r\n";
+  WriteNativeFile(native, bytes);
+  char buffer[7];
+  {
+    FilesRead read;
+    EXPECT_TRUE(ReadFileChunks(native.native(), read, buffer));
+    EXPECT_EQ(read.EndedFiles(), std::vector<std::string>{bytes});
+    EXPECT_EQ(read.Files().at(0).Chunks, (bytes.size() + 6) / 7);
+  }
+  {
+    HeldFile reader(native, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.IsOpen());
+    FilesRead read;
+    EXPECT_TRUE(ReadFileChunks(native, read));
+    EXPECT_EQ(read.EndedFiles(), std::vector<std::string>{bytes});
+  }
+  {
+    HeldFile writer(native, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.IsOpen());
+    FilesRead read;
+    EXPECT_EQ(ErrorOf([&] { ReadFileChunks(native, read); }), "32 I/O error 32");
+    EXPECT_TRUE(read.Files().empty());
+  }
 }
 
 const std::vector<std::wstring> kLedgerAndBackup = {L"Dunvel-backup.csv", L"Dunvel.csv"};
