@@ -357,7 +357,7 @@ TEST(Win32MainWindow, AToggleIsSavedSoonAfterTheClickWithoutAClose) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
-  const std::string saved = ReadFileBytes(folder.LedgerPath());
+  const std::string saved = ReadSharingWriters(folder.NativeLedgerPath());
   EXPECT_NE(saved.find("\r\n,**,,,,\r\n"), std::string::npos) << saved;
   EXPECT_TRUE(window.Boxes().empty());
 }
