@@ -1,5 +1,6 @@
 #include "app/qt/Application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "app/Unit1.h"
@@ -9,6 +10,9 @@ namespace {
 
 // Families tried in turn when the form's own font is not installed.
 const char* const kFallbackFamilies[] = {"Noto Sans CJK JP", "IPAPGothic", "VL PGothic"};
+
+// The sizes the icon is rendered in (app/icons).
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 }  // namespace
 
@@ -20,6 +24,15 @@ void ConfigureApplication() {
   // The application name, not the display name: Qt appends a display name to
   // every window caption on some desktops, and the caption must stay as it is.
   QCoreApplication::setApplicationName(ApplicationTitle());
+  QApplication::setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : kIconSizes) {
+    icon.addFile(QStringLiteral(":/icons/dunvel-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
 }
 
 QFont FormFont(int pixelHeight) {

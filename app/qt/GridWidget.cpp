@@ -1,6 +1,7 @@
 #include "app/qt/GridWidget.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -8,10 +9,12 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "app/FormMetrics.h"
 #include "app/qt/Cp932Text.h"
 
 namespace {
@@ -139,6 +142,15 @@ void GridWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void GridWidget::FitToScreen(int pixelsPerInch) {
+  QFontMetricsF metrics(font(), viewport());
+  auto textWidth = [&metrics](std::string_view cp932) {
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(FromCp932(cp932))));
+  };
+  controller_.ScreenChanged(
+      LedgerGridScreen(pixelsPerInch, textWidth, static_cast<int>(std::ceil(metrics.height()))));
+}
+
 void GridWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   QRect dirty = event->rect();
@@ -175,9 +187,14 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
   }
 
   if (!cell.Text.empty()) {
+    QRect room = ToQRect(cell.TextArea);
+    // A text wider than its column (only a merchant or a text read from the
+    // ledger file can be) ends in an ellipsis, so that it never reads as
+    // another, shorter text.
+    QString text = painter.fontMetrics().elidedText(FromCp932(cell.Shown()), Qt::ElideRight,
+                                                    room.width(), Qt::TextSingleLine);
     painter.setPen(palette().color(ink));
-    painter.drawText(area.adjusted(2, 0, -2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FromCp932(cell.Text));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   }
 
   if (cell.Role == CellRole::Current) {
