@@ -4,7 +4,7 @@
 // paints it, and the window lies within the work area. Raw ISO-2022-JP
 // merchants paint as their names and reach the ledger file as they are.
 // With DUNVEL_SCREENSHOTS set, the window at the system's resolution is
-// saved there as win32-<pixels per inch>.bmp.
+// saved there as win32-<pixels per inch>.bmp (its grid, which fills it).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -65,8 +65,9 @@ Capture CaptureClient(HWND window) {
   return capture;
 }
 
-// A capture as a 32-bit BMP file.
-void SaveBmp(const Capture& capture, const std::string& path) {
+// A capture as a 32-bit BMP file, every pixel opaque.
+void SaveBmp(Capture capture, const std::string& path) {
+  for (uint32_t& pixel : capture.Pixels) pixel |= 0xFF000000u;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
   header.biWidth = capture.Width;
@@ -157,7 +158,7 @@ TEST(Win32Screen, AtTheSystemsResolutionEveryVisibleCellHoldsItsTextWhole) {
   window.Main().Show(SW_SHOWNORMAL);
   ExpectEveryTextWhole(window, pixelsPerInch);
   if (const char* shots = std::getenv("DUNVEL_SCREENSHOTS")) {
-    SaveBmp(CaptureClient(window.Main().Handle()),
+    SaveBmp(CaptureClient(window.Grid()),
             std::string(shots) + "/win32-" + std::to_string(pixelsPerInch) + ".bmp");
   }
 }
