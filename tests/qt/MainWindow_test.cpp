@@ -77,6 +77,10 @@ TEST_F(MainWindowTest, ShowsTheWindowAsDesigned) {
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Dunvel残高表"));
   EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8("Paldorダウンロード集計表"));
   EXPECT_EQ(window.windowIconText(), QString::fromUtf8("Paldorダウンロード集計表"));
+  // The program's icon, in every size it is rendered in.
+  QList<QSize> iconSizes = window.windowIcon().availableSizes();
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(iconSizes.contains(QSize(size, size))) << size;
   EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(179, 128));
   EXPECT_EQ(window.size(), QSize(928, 480));
 

@@ -39,13 +39,19 @@ struct Capture {
   }
 };
 
-Capture CaptureClient(HWND window) {
+// The client area, or with whole the window with its frame and scroll bars.
+Capture CaptureWindow(HWND window, bool whole = false) {
   UpdateWindow(window);
-  RECT client{};
-  GetClientRect(window, &client);
-  Capture capture{client.right, client.bottom, {}};
+  RECT area{};
+  if (whole) {
+    GetWindowRect(window, &area);
+    OffsetRect(&area, -area.left, -area.top);
+  } else {
+    GetClientRect(window, &area);
+  }
+  Capture capture{area.right, area.bottom, {}};
   capture.Pixels.resize(static_cast<size_t>(capture.Width) * capture.Height);
-  HDC windowDc = GetDC(window);
+  HDC windowDc = whole ? GetWindowDC(window) : GetDC(window);
   HDC memory = CreateCompatibleDC(windowDc);
   HBITMAP bitmap = CreateCompatibleBitmap(windowDc, capture.Width, capture.Height);
   HGDIOBJ old = SelectObject(memory, bitmap);
@@ -158,7 +164,7 @@ TEST(Win32Screen, AtTheSystemsResolutionEveryVisibleCellHoldsItsTextWhole) {
   window.Main().Show(SW_SHOWNORMAL);
   ExpectEveryTextWhole(window, pixelsPerInch);
   if (const char* shots = std::getenv("DUNVEL_SCREENSHOTS")) {
-    SaveBmp(CaptureClient(window.Grid()),
+    SaveBmp(CaptureWindow(window.Grid(), true),
             std::string(shots) + "/win32-" + std::to_string(pixelsPerInch) + ".bmp");
   }
 }
@@ -185,10 +191,10 @@ TEST(Win32Screen, RawIso2022JpMerchantsPaintAsTheirNamesAndAreSavedAsTheyAre) {
     if (!name) continue;
     ++decoded;
     CellArea area = window.Geometry().CellRect(kMerchantCol, row);
-    std::vector<uint32_t> shown = CaptureClient(window.Grid()).Part(area);
+    std::vector<uint32_t> shown = CaptureWindow(window.Grid()).Part(area);
     cells.SetCell(kMerchantCol, row, *name);
     InvalidateRect(window.Grid(), nullptr, FALSE);
-    EXPECT_EQ(CaptureClient(window.Grid()).Part(area), shown) << "row " << row;
+    EXPECT_EQ(CaptureWindow(window.Grid()).Part(area), shown) << "row " << row;
     cells.SetCell(kMerchantCol, row, raw);
     InvalidateRect(window.Grid(), nullptr, FALSE);
   }
