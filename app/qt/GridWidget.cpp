@@ -175,6 +175,23 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
                                        : QPalette::Text;
   painter.fillRect(area, palette().color(fill));
 
+  if (!cell.Text.empty()) {
+    QRect room = ToQRect(cell.TextArea);
+    QString text = FromCp932(cell.Shown());
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.setPen(palette().color(ink));
+    QRect needed;
+    painter.drawText(room, kFlags, text, &needed);
+    if (needed.width() > room.width()) {
+      // Wider than its column (only a merchant or a text read from the
+      // ledger file can be): drawn again ending in an ellipsis, so that it
+      // never reads as another, shorter text.
+      painter.fillRect(room, palette().color(fill));
+      painter.drawText(room, kFlags,
+                       painter.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+    }
+  }
+
   // The grid lines right of and below the cell.
   painter.setPen(palette().color(fixed ? QPalette::Dark : QPalette::Mid));
   painter.drawLine(area.right() + 1, area.top(), area.right() + 1, area.bottom() + 1);
@@ -184,17 +201,6 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(area.left(), area.top(), area.right(), area.top());
     painter.drawLine(area.left(), area.top(), area.left(), area.bottom());
-  }
-
-  if (!cell.Text.empty()) {
-    QRect room = ToQRect(cell.TextArea);
-    // A text wider than its column (only a merchant or a text read from the
-    // ledger file can be) ends in an ellipsis, so that it never reads as
-    // another, shorter text.
-    QString text = painter.fontMetrics().elidedText(FromCp932(cell.Shown()), Qt::ElideRight,
-                                                    room.width(), Qt::TextSingleLine);
-    painter.setPen(palette().color(ink));
-    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   }
 
   if (cell.Role == CellRole::Current) {

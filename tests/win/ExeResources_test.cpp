@@ -2,7 +2,6 @@
 // (the project's version, the product's name, a description) and the icon
 // in the sizes Explorer and the task bar ask for.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <string>

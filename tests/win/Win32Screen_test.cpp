@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -167,6 +168,41 @@ TEST(Win32Screen, AtTheSystemsResolutionEveryVisibleCellHoldsItsTextWhole) {
     SaveBmp(CaptureWindow(window.Grid(), true),
             std::string(shots) + "/win32-" + std::to_string(pixelsPerInch) + ".bmp");
   }
+}
+
+TEST(Win32Screen, ATextWiderThanItsColumnEndsInAnEllipsis) {
+  ProgramFolder folder;
+  WriteScreenLedger(folder);
+  Window window(folder);
+  ASSERT_TRUE(window.Created());
+  window.Main().Show(SW_SHOWNORMAL);
+  TStringGrid& cells = window.Cells();
+  const int row = 2;
+  cells.SetCell(kMerchantCol, row, std::string(120, 'W'));
+  InvalidateRect(window.Grid(), nullptr, FALSE);
+  CellArea area = window.Geometry().CellRect(kMerchantCol, row);
+  std::vector<uint32_t> shown = CaptureWindow(window.Grid()).Part(area);
+
+  // The same cell holding the text as the system's ellipsis cuts it paints alike.
+  CellArea room = window.Geometry().TextRect(kMerchantCol, row);
+  std::wstring elided(120, L'W');
+  elided.resize(elided.size() + 4);  // DT_MODIFYSTRING writes up to four more
+  RECT rect{0, 0, room.Width, room.Height};
+  HDC dc = GetDC(window.Grid());
+  HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window.Grid(), WM_GETFONT, 0, 0)));
+  DrawTextW(dc, elided.data(), 120, &rect,
+            DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(window.Grid(), dc);
+  elided.resize(wcslen(elided.c_str()));
+  ASSERT_TRUE(elided.ends_with(L"...")) << "cut with the system's ellipsis";
+  char cp932[256] = {};
+  ASSERT_GT(WideCharToMultiByte(932, 0, elided.c_str(), -1, cp932, sizeof cp932, nullptr, nullptr),
+            0);
+  cells.SetCell(kMerchantCol, row, cp932);
+  InvalidateRect(window.Grid(), nullptr, FALSE);
+  EXPECT_EQ(CaptureWindow(window.Grid()).Part(area), shown);
 }
 
 TEST(Win32Screen, RawIso2022JpMerchantsPaintAsTheirNamesAndAreSavedAsTheyAre) {
