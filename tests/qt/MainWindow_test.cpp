@@ -329,30 +329,12 @@ TEST_F(MainWindowTest, ATogglePaintsAtOnceAndAnyOtherTextIsCleared) {
 
 TEST_F(MainWindowTest, RawIso2022JpMerchantsPaintAsTheirNamesAndAreSavedAsTheyAre) {
   WriteScreenLedger(folder_);
-  std::string alone;
-  {
-    ProgramFolder headless;
-    WriteScreenLedger(headless);
-    TForm1 form(headless.ProgramPath());
-    form.FormShow();
-    form.FormClose();
-    alone = headless.LedgerBytes();
-  }
+  const std::string alone = ScreenLedgerAsTheFormWritesIt();
   MainWindow& window = Open();
-  TStringGrid& cells = form_->StringGrid1;
-  int decoded = 0;
-  for (int row = 2; row < cells.RowCount(); ++row) {
-    std::string raw(cells.Cell(kMerchantCol, row));
-    std::optional<std::string> name = ReadableMerchantName(raw);
-    if (!name) continue;
-    ++decoded;
+  int decoded = ExpectRawMerchantsPaintAsTheirNames(form_->StringGrid1, [this](int row) {
     CellArea area = Geometry().CellRect(kMerchantCol, row);
-    QRect rect(area.Left, area.Top, area.Width, area.Height);
-    QImage shown = Grid().viewport()->grab(rect).toImage();
-    cells.SetCell(kMerchantCol, row, *name);
-    EXPECT_EQ(Grid().viewport()->grab(rect).toImage(), shown) << "row " << row;
-    cells.SetCell(kMerchantCol, row, raw);
-  }
+    return Grid().viewport()->grab(QRect(area.Left, area.Top, area.Width, area.Height)).toImage();
+  });
   EXPECT_EQ(decoded, 4)
       << "さくら珈琲 of the example mail, 山田書店, ＡＢＣマート　渋谷店, Tovanカード年会費";
 

@@ -30,13 +30,6 @@ double ExpectedScale() {
   return scale ? std::atof(scale) : 1.0;
 }
 
-// The text a cell shows: a raw ISO-2022-JP merchant as its name.
-std::string ShownText(const TStringGrid& grid, int col, int row) {
-  std::string_view text = grid.Cell(col, row);
-  if (col == kMerchantCol && row > 0) return ReadableMerchantName(text).value_or(std::string(text));
-  return std::string(text);
-}
-
 TEST(QtScreen, EveryVisibleCellHoldsItsTextWholeAndTheWindowLiesOnTheScreen) {
   TestApplication();
   ProgramFolder folder;

@@ -3,12 +3,17 @@
 // stamps, check marks, and merchants of two of the example mails (raw
 // ISO-2022-JP) and of realistic mails encoded in both forms at test time
 // (the raw ISO-2022-JP merchants show as their names). Both front ends'
-// screen tests start their window on it.
+// screen tests start their window on it and measure what its cells show.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/Unit1.h"
+#include "ledger/Ledger.h"
+#include "ledger/MerchantName.h"
 #include "tests/mailimport/MailText.h"
 #include "tests/support/ProgramFolder.h"
 
@@ -54,4 +59,40 @@ inline void WriteScreenLedger(const ProgramFolder& folder) {
                            "header,,,,,\r\n"
                            "2008/05/03 10:20:30,**,\"1,500\",,\"Shop, Ekimae\",\r\n"
                            "2008/05/08 18:00:00,ok,980,,TOVAN MART,\r\n");
+}
+
+// The ledger file the form alone, without a window, writes for that folder.
+inline std::string ScreenLedgerAsTheFormWritesIt() {
+  ProgramFolder folder;
+  WriteScreenLedger(folder);
+  TForm1 form(folder.ProgramPath());
+  form.FormShow();
+  form.FormClose();
+  return folder.LedgerBytes();
+}
+
+// The text a cell shows: a raw ISO-2022-JP merchant as its name.
+inline std::string ShownText(const TStringGrid& grid, int col, int row) {
+  std::string_view text = grid.Cell(col, row);
+  if (col == kMerchantCol && row > 0) return ReadableMerchantName(text).value_or(std::string(text));
+  return std::string(text);
+}
+
+// The rows whose merchant is raw ISO-2022-JP (four on the screen ledger):
+// each such cell, painted and captured by capture(row), must look as it
+// does holding its readable name instead. The cells are left as they were.
+template <typename Capture>
+int ExpectRawMerchantsPaintAsTheirNames(TStringGrid& cells, Capture capture) {
+  int decoded = 0;
+  for (int row = kAnchorRow + 1; row < cells.RowCount(); ++row) {
+    std::string raw(cells.Cell(kMerchantCol, row));
+    std::optional<std::string> name = ReadableMerchantName(raw);
+    if (!name) continue;
+    ++decoded;
+    auto shown = capture(row);
+    cells.SetCell(kMerchantCol, row, *name);
+    EXPECT_EQ(capture(row), shown) << "row " << row;
+    cells.SetCell(kMerchantCol, row, raw);
+  }
+  return decoded;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,13 +94,6 @@ void SaveBmp(Capture capture, const std::string& path) {
   out.write(reinterpret_cast<const char*>(capture.Pixels.data()), bytes);
 }
 
-// The text a cell shows: a raw ISO-2022-JP merchant as its name.
-std::string ShownText(const TStringGrid& grid, int col, int row) {
-  std::string_view text = grid.Cell(col, row);
-  if (col == kMerchantCol && row > 0) return ReadableMerchantName(text).value_or(std::string(text));
-  return std::string(text);
-}
-
 // Every visible cell's text within its cell, as GetTextExtentPoint32W
 // measures it in the grid's font; the window within the work area.
 void ExpectEveryTextWhole(Window& window, int pixelsPerInch) {
@@ -144,44 +138,49 @@ void ExpectEveryTextWhole(Window& window, int pixelsPerInch) {
       << "the window within the work area";
 }
 
-TEST(Win32Screen, EveryVisibleCellHoldsItsTextWholeAtEveryScale) {
-  for (int pixelsPerInch : {96, 120, 144, 192}) {
-    ProgramFolder folder;
-    WriteScreenLedger(folder);
-    Window window(folder, pixelsPerInch);
-    ASSERT_TRUE(window.Created());
-    window.Main().Show(SW_SHOWNORMAL);
-    ExpectEveryTextWhole(window, pixelsPerInch);
-    EXPECT_TRUE(window.Boxes().empty());
+// The main window for a screen of pixelsPerInch, shown on the screen ledger
+// written into folder; null when the system refused it.
+std::unique_ptr<Window> ShownOnScreenLedger(const ProgramFolder& folder, int pixelsPerInch = 96) {
+  WriteScreenLedger(folder);
+  auto window = std::make_unique<Window>(folder, pixelsPerInch);
+  if (!window->Created()) return nullptr;
+  window->Main().Show(SW_SHOWNORMAL);
+  return window;
+}
+
+// The window for a screen of pixelsPerInch on the screen ledger; with
+// screenshots, its grid saved there as win32-<pixelsPerInch>.bmp.
+void ExpectEveryTextWholeAt(int pixelsPerInch, const char* screenshots = nullptr) {
+  ProgramFolder folder;
+  std::unique_ptr<Window> window = ShownOnScreenLedger(folder, pixelsPerInch);
+  ASSERT_TRUE(window);
+  ExpectEveryTextWhole(*window, pixelsPerInch);
+  EXPECT_TRUE(window->Boxes().empty());
+  if (screenshots) {
+    SaveBmp(CaptureWindow(window->Grid(), true),
+            std::string(screenshots) + "/win32-" + std::to_string(pixelsPerInch) + ".bmp");
   }
 }
 
+TEST(Win32Screen, EveryVisibleCellHoldsItsTextWholeAtEveryScale) {
+  for (int pixelsPerInch : {96, 120, 144, 192}) ExpectEveryTextWholeAt(pixelsPerInch);
+}
+
 TEST(Win32Screen, AtTheSystemsResolutionEveryVisibleCellHoldsItsTextWhole) {
-  int pixelsPerInch = ScreenPixelsPerInch();
-  ProgramFolder folder;
-  WriteScreenLedger(folder);
-  Window window(folder, pixelsPerInch);
-  ASSERT_TRUE(window.Created());
-  window.Main().Show(SW_SHOWNORMAL);
-  ExpectEveryTextWhole(window, pixelsPerInch);
-  if (const char* shots = std::getenv("DUNVEL_SCREENSHOTS")) {
-    SaveBmp(CaptureWindow(window.Grid(), true),
-            std::string(shots) + "/win32-" + std::to_string(pixelsPerInch) + ".bmp");
-  }
+  ExpectEveryTextWholeAt(ScreenPixelsPerInch(), std::getenv("DUNVEL_SCREENSHOTS"));
 }
 
 TEST(Win32Screen, ATextWiderThanItsColumnEndsInAnEllipsis) {
   ProgramFolder folder;
-  WriteScreenLedger(folder);
-  Window window(folder);
-  ASSERT_TRUE(window.Created());
-  window.Main().Show(SW_SHOWNORMAL);
+  std::unique_ptr<Window> shown = ShownOnScreenLedger(folder);
+  ASSERT_TRUE(shown);
+  Window& window = *shown;
   TStringGrid& cells = window.Cells();
   const int row = 2;
   cells.SetCell(kMerchantCol, row, std::string(120, 'W'));
   InvalidateRect(window.Grid(), nullptr, FALSE);
   CellArea area = window.Geometry().CellRect(kMerchantCol, row);
-  std::vector<uint32_t> shown = CaptureWindow(window.Grid()).Part(area);
+  std::vector<uint32_t> painted = CaptureWindow(window.Grid()).Part(area);
 
   // The same cell holding the text as the system's ellipsis cuts it paints alike.
   CellArea room = window.Geometry().TextRect(kMerchantCol, row);
@@ -202,44 +201,23 @@ TEST(Win32Screen, ATextWiderThanItsColumnEndsInAnEllipsis) {
             0);
   cells.SetCell(kMerchantCol, row, cp932);
   InvalidateRect(window.Grid(), nullptr, FALSE);
-  EXPECT_EQ(CaptureWindow(window.Grid()).Part(area), shown);
+  EXPECT_EQ(CaptureWindow(window.Grid()).Part(area), painted);
 }
 
 TEST(Win32Screen, RawIso2022JpMerchantsPaintAsTheirNamesAndAreSavedAsTheyAre) {
+  const std::string alone = ScreenLedgerAsTheFormWritesIt();
   ProgramFolder folder;
-  WriteScreenLedger(folder);
-  ProgramFolder headless;
-  WriteScreenLedger(headless);
-  {
-    TForm1 form(headless.ProgramPath());
-    form.FormShow();
-    form.FormClose();
-  }
-
-  Window window(folder);
-  ASSERT_TRUE(window.Created());
-  window.Main().Show(SW_SHOWNORMAL);
-  TStringGrid& cells = window.Cells();
-  int decoded = 0;
-  for (int row = 2; row < cells.RowCount(); ++row) {
-    std::string raw(cells.Cell(kMerchantCol, row));
-    std::optional<std::string> name = ReadableMerchantName(raw);
-    if (!name) continue;
-    ++decoded;
-    CellArea area = window.Geometry().CellRect(kMerchantCol, row);
-    std::vector<uint32_t> shown = CaptureWindow(window.Grid()).Part(area);
-    cells.SetCell(kMerchantCol, row, *name);
-    InvalidateRect(window.Grid(), nullptr, FALSE);
-    EXPECT_EQ(CaptureWindow(window.Grid()).Part(area), shown) << "row " << row;
-    cells.SetCell(kMerchantCol, row, raw);
-    InvalidateRect(window.Grid(), nullptr, FALSE);
-  }
+  std::unique_ptr<Window> window = ShownOnScreenLedger(folder);
+  ASSERT_TRUE(window);
+  int decoded = ExpectRawMerchantsPaintAsTheirNames(window->Cells(), [&](int row) {
+    InvalidateRect(window->Grid(), nullptr, FALSE);
+    return CaptureWindow(window->Grid()).Part(window->Geometry().CellRect(kMerchantCol, row));
+  });
   EXPECT_EQ(decoded, 4)
       << "さくら珈琲 of the example mail, 山田書店, ＡＢＣマート　渋谷店, Tovanカード年会費";
 
-  SendMessageW(window.Main().Handle(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(folder.LedgerBytes(), headless.LedgerBytes())
-      << "the ledger as the form alone writes it";
+  SendMessageW(window->Main().Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(folder.LedgerBytes(), alone) << "the ledger as the form alone writes it";
   EXPECT_NE(folder.LedgerBytes().find("&$4MxMQ2CLAE9!'$5$/$i`]`j\x1B(B"), std::string::npos);
 }
 
