@@ -24,11 +24,14 @@ struct ScreenArea {
   int Height = 0;
 };
 
+// The window's place is its frame's. Its size is the outer size on Windows
+// (frame and caption included); Qt gives it to the window's own area, and a
+// front end that knows the frame's thickness takes it off the work area first.
 struct FormMetrics {
   int Left = 0;            // the window's outer left edge on the screen
   int Top = 0;             // the window's outer top edge
-  int Width = 0;           // the outer width, frame included
-  int Height = 0;          // the outer height, caption and frame included
+  int Width = 0;           // the window's width
+  int Height = 0;          // the window's height
   int FormFontHeight = 0;  // the character height of the window's font, in pixels
   int GridFontHeight = 0;  // the character height of the grid's font, in pixels
 };
