@@ -11,19 +11,6 @@
 #include "platform/InOutError.h"
 #include "platform/KeptFile.h"
 
-namespace {
-
-// The header texts "日時", "確認", "支払い", "預金残高", "加盟店名" in CP932.
-constexpr std::string_view kHeaderTexts[] = {
-    "\x93\xfa\x8e\x9e",
-    "\x8a\x6d\x94\x46",
-    "\x8e\x78\x95\xa5\x82\xa2",
-    "\x97\x61\x8b\xe0\x8e\x63\x8d\x82",
-    "\x89\xc1\x96\xbf\x93\x58\x96\xbc",
-};
-
-}  // namespace
-
 TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {}
 
 TForm1::~TForm1() = default;
@@ -44,7 +31,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::WriteHeaderRow() {
-  for (int col = 0; col < 5; ++col) StringGrid1.SetCell(col, 0, kHeaderTexts[col]);
+  for (int col = 0; col < static_cast<int>(kHeaderTexts.size()); ++col)
+    StringGrid1.SetCell(col, 0, kHeaderTexts[col]);
 }
 
 void TForm1::ReadLedgerFileStage() {

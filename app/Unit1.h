@@ -6,6 +6,7 @@
 // events; the window paints StringGrid1.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ inline constexpr int kFormLeft = 179;
 inline constexpr int kFormTop = 128;
 inline constexpr int kFormWidth = 928;
 inline constexpr int kFormHeight = 480;
+
+// The header texts "日時", "確認", "支払い", "預金残高", "加盟店名" in CP932.
+inline constexpr std::array<std::string_view, 5> kHeaderTexts = {
+    "\x93\xfa\x8e\x9e",
+    "\x8a\x6d\x94\x46",
+    "\x8e\x78\x95\xa5\x82\xa2",
+    "\x97\x61\x8b\xe0\x8e\x63\x8d\x82",
+    "\x89\xc1\x96\xbf\x93\x58\x96\xbc",
+};
 
 // The check mark a toggle sets.
 inline constexpr std::string_view kCheckMark = "**";

@@ -59,7 +59,7 @@ class ShownGrid {
     form_->FormShow();
     widget_ = std::make_unique<GridWidget>(form_->StringGrid1, [](const GridPress&) {});
     widget_->resize(kFormWidth, kFormHeight);
-    widget_->GridChanged();
+    widget_->FitToScreen(kDesignPixelsPerInch);  // as the window lays it out
   }
   ~ShownGrid() { widget_.reset(); }
   ShownGrid(const ShownGrid&) = delete;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ledger/Ledger.h"
+#include "ledger/MerchantName.h"
 #include "ledger/StringGrid.h"
 
 namespace {
@@ -67,6 +69,11 @@ void GridController::GridChanged() {
   grid_.View().Clamp(grid_.Shape());
   UpdateScrollBars();
   surface_.Repaint();
+}
+
+void GridController::ScreenChanged(GridScreen screen) {
+  grid_.View().SetScreen(std::move(screen));
+  GridChanged();
 }
 
 void GridController::ShowCurrentCell() {
@@ -244,7 +251,16 @@ std::vector<CellPaint> GridController::PaintPlan(const CellArea& dirty) const {
     CellArea area = geometry.CellRect(col, row);
     if (area.Left >= dirtyRight) return false;
     if (area.Left + area.Width + GridGeometry::kLineWidth > dirty.Left) {
-      plan.push_back({col, row, RoleOf(col, row), area, grid_.Cell(col, row)});
+      plan.push_back({col,
+                      row,
+                      RoleOf(col, row),
+                      area,
+                      geometry.TextRect(col, row),
+                      grid_.Cell(col, row),
+                      {}});
+      if (col == kMerchantCol && row >= fixedRows) {
+        plan.back().Readable = ReadableMerchantName(plan.back().Text).value_or(std::string());
+      }
     }
     return true;
   };

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,7 +57,12 @@ struct CellPaint {
   int Row = 0;
   CellRole Role = CellRole::Plain;
   CellArea Area;
-  std::string_view Text;
+  CellArea TextArea;      // the part of Area the text is painted in
+  std::string_view Text;  // the cell's bytes
+  std::string Readable;   // a raw ISO-2022-JP merchant's name, else empty
+
+  // The text the cell shows: the readable name when there is one.
+  std::string_view Shown() const { return Readable.empty() ? Text : Readable; }
 };
 
 // What the controller asks of the window that shows the grid.
@@ -90,6 +96,9 @@ class GridController {
   // The cells or the extent of the grid changed, or its view was set from
   // outside: keeps the current cell inside, updates the scroll bars, repaints.
   void GridChanged();
+
+  // The grid shows on a new screen, or in a new font: lays it out anew.
+  void ScreenChanged(GridScreen screen);
 
   // A mouse press at a viewport point, after the window took the focus: hands
   // it on whole and brings the current cell into view if the press moved it.

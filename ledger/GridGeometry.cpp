@@ -74,6 +74,12 @@ CellArea GridGeometry::CellRect(int col, int row) const {
   return {left, top, View.ColWidth(col), View.DefaultRowHeight()};
 }
 
+CellArea GridGeometry::TextRect(int col, int row) const {
+  CellArea cell = CellRect(col, row);
+  int margin = std::min(View.TextMargin(), cell.Width / 2);
+  return {cell.Left + margin, cell.Top, cell.Width - 2 * margin, cell.Height};
+}
+
 int GridGeometry::WholeRowsInView() const {
   // A row is whole when its cell fits; its grid line may fall outside.
   int height = ViewportHeight - FixedHeight() + kLineWidth;

@@ -53,6 +53,9 @@ struct GridGeometry {
   // The rectangle of a fixed cell or of a visible one; a cell scrolled out
   // of view has an empty rectangle.
   CellArea CellRect(int col, int row) const;
+  // The part of a cell's rectangle its text is painted in: within the text
+  // margin at its left and right.
+  CellArea TextRect(int col, int row) const;
 
   // How many scrolling rows fit whole below the fixed row (at least one).
   int WholeRowsInView() const;

@@ -18,9 +18,28 @@ TGridCoord ClampToScrollingArea(TGridCoord cell, const GridShape& shape) {
 
 }  // namespace
 
-int GridView::ColWidth(int col) const {
+int ScaleToScreen(int pixels, int pixelsPerInch) {
+  int ppi = pixelsPerInch < 1 ? kDesignPixelsPerInch : pixelsPerInch;
+  long long scaled = static_cast<long long>(pixels) * ppi;
+  scaled += scaled >= 0 ? kDesignPixelsPerInch / 2 : -(kDesignPixelsPerInch / 2);
+  return static_cast<int>(scaled / kDesignPixelsPerInch);
+}
+
+int GridView::DesignedColWidth(int col) const {
   if (col >= 0 && col < static_cast<int>(colWidths_.size())) return colWidths_[col];
   return kDefaultColWidth;
+}
+
+int GridView::ColWidth(int col) const {
+  int width = ScaleToScreen(DesignedColWidth(col), screen_.PixelsPerInch);
+  if (col >= 0 && col < static_cast<int>(screen_.TextWidths.size()))
+    width = std::max(width, screen_.TextWidths[col] + 2 * TextMargin());
+  return width;
+}
+
+int GridView::DefaultRowHeight() const {
+  return std::max(ScaleToScreen(kDefaultRowHeight, screen_.PixelsPerInch),
+                  screen_.TextHeight + 2 * TextMargin());
 }
 
 void GridView::SetColWidth(int col, int pixels) {

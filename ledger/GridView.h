@@ -3,8 +3,15 @@
 // key does to them. It knows nothing of pixels beyond the widths and the row
 // height, and nothing of any toolkit; GridController drives it for a front
 // end, and every pixel metric the grid is laid out with is read from here.
+//
+// The widths and the row height are designed for a screen of 96 pixels per
+// inch. On screen they scale with the screen's resolution, and a column is
+// never narrower than the widest text it shows, nor a row lower than a line
+// of text: the front end tells the view its screen (GridScreen) once it has
+// the font the grid paints with.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -40,14 +47,47 @@ struct GridPress {
   TGridCoord Cell;           // the cell under the pointer when OnCell
 };
 
+// The resolution the grid and the window are designed for.
+inline constexpr int kDesignPixelsPerInch = 96;
+
+// A designed size in pixels on a screen of pixelsPerInch (any value below 1
+// counts as the designed one), rounded to the nearest pixel as the system's
+// MulDiv rounds.
+int ScaleToScreen(int pixels, int pixelsPerInch);
+
+// The screen a grid shows on, as its front end measures it.
+struct GridScreen {
+  int PixelsPerInch = kDesignPixelsPerInch;
+  // Per column, the width of the widest text it shows, in screen pixels
+  // (columns beyond the vector need none).
+  std::vector<int> TextWidths;
+  // The height of a line of text, in screen pixels.
+  int TextHeight = 0;
+};
+
 class GridView {
  public:
   static constexpr int kDefaultColWidth = 64;
   static constexpr int kDefaultRowHeight = 24;
+  // The room between a cell's left or right edge and its text, and between
+  // its top or bottom edge and a line of text.
+  static constexpr int kTextMargin = 2;
 
-  int ColWidth(int col) const;
+  // The designed width of a column, as set.
+  int DesignedColWidth(int col) const;
   void SetColWidth(int col, int pixels);
-  int DefaultRowHeight() const { return kDefaultRowHeight; }
+
+  // The screen the grid shows on; until it is set, the designed one with no
+  // text to fit.
+  void SetScreen(GridScreen screen) { screen_ = std::move(screen); }
+  const GridScreen& Screen() const { return screen_; }
+
+  // On screen: a column's width is its designed width at the screen's
+  // resolution, or its widest text with the margins when that is wider; the
+  // row height likewise; the text margin at the screen's resolution.
+  int ColWidth(int col) const;
+  int DefaultRowHeight() const;
+  int TextMargin() const { return ScaleToScreen(kTextMargin, screen_.PixelsPerInch); }
 
   // The first non-fixed row shown; any value from 1 on is kept as set.
   int TopRow() const { return topRow_; }
@@ -76,7 +116,8 @@ class GridView {
   void Clamp(const GridShape& shape);
 
  private:
-  std::vector<int> colWidths_;  // pixels; columns beyond the vector have the default
+  std::vector<int> colWidths_;  // designed pixels; columns beyond the vector have the default
+  GridScreen screen_;
   int topRow_ = 1;
   int leftCol_ = 1;
   TGridCoord current_{1, 1};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "platform/Encoding.h"
 
@@ -141,6 +142,19 @@ void AppendAsCp932(std::string& out, std::string_view utf8) {
   }
 }
 
+// A JIS X 0208 character, its row and cell (1 to 94 each), as its Shift-JIS
+// pair: two rows share a lead byte, the odd row taking the lower trail bytes.
+void AppendJisX0208AsShiftJis(std::string& out, unsigned row, unsigned cell) {
+  unsigned lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+  unsigned trail = row % 2 == 1 ? cell + (cell <= 63 ? 0x3F : 0x40) : cell + 0x9E;
+  out.push_back(static_cast<char>(lead));
+  out.push_back(static_cast<char>(trail));
+}
+
+bool IsJisByte(unsigned char b) {
+  return b >= 0x21 && b <= 0x7E;
+}
+
 bool IsEucJpByte(unsigned char b) {
   return b >= 0xA1 && b <= 0xFE;
 }
@@ -241,18 +255,45 @@ std::string EucJpToCp932(std::string_view eucJp) {
     } else if (size == 2 && b0 == 0x8E) {
       out.push_back(eucJp[at + 1]);
     } else if (size == 2) {
-      // Row and cell of JIS X 0208 (1 to 94 each), then the Shift-JIS pair:
-      // two rows share a lead byte, the odd row taking the lower trail bytes.
-      unsigned row = b0 - 0xA0;
-      unsigned cell = Byte(eucJp[at + 1]) - 0xA0;
-      unsigned lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
-      unsigned trail = row % 2 == 1 ? cell + (cell <= 63 ? 0x3F : 0x40) : cell + 0x9E;
-      out.push_back(static_cast<char>(lead));
-      out.push_back(static_cast<char>(trail));
+      AppendJisX0208AsShiftJis(out, b0 - 0xA0, Byte(eucJp[at + 1]) - 0xA0);
     } else {
       out.push_back('?');
     }
     at += size == 0 ? 1 : size;
   }
   return out;
+}
+
+bool Iso2022JpToCp932(std::string_view text, std::string& cp932) {
+  std::string out;
+  out.reserve(text.size());
+  bool jis = false;  // in a run of JIS X 0208, else in ASCII
+  for (std::size_t at = 0; at < text.size();) {
+    unsigned char b0 = Byte(text[at]);
+    if (b0 == 0x1B) {
+      std::string_view escape = text.substr(at, 3);
+      if (escape == "\x1B$B" || escape == "\x1B$@") {
+        jis = true;
+      } else if (escape == "\x1B(B" || escape == "\x1B(J") {
+        jis = false;
+      } else {
+        return false;
+      }
+      at += 3;
+    } else if (!jis) {
+      if (b0 >= 0x80) return false;
+      out.push_back(static_cast<char>(b0));
+      ++at;
+    } else {
+      if (at + 1 >= text.size() || !IsJisByte(b0) || !IsJisByte(Byte(text[at + 1]))) return false;
+      AppendJisX0208AsShiftJis(out, b0 - 0x20, Byte(text[at + 1]) - 0x20);
+      at += 2;
+    }
+  }
+  // A text that ends in a run, or that holds a code CP932 has no character
+  // for, is not clean ISO-2022-JP.
+  std::string utf8;
+  if (jis || !Cp932ToUtf8(out, utf8)) return false;
+  cp932 = std::move(out);
+  return true;
 }

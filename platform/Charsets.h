@@ -1,6 +1,7 @@
 // Texts written in charsets other than the program's: UTF-8, UTF-16 and
 // EUC-JP, as mail programs and editors save them, taken into CP932 byte
-// text so that the rest of the program sees one charset. The conversions are
+// text so that the rest of the program sees one charset, and ISO-2022-JP,
+// which the readers keep raw, decoded for showing. The conversions are
 // the same on every system: the one step a system does (a character of
 // Unicode to CP932) goes through Utf8ToCp932 of Encoding.h.
 #pragma once
@@ -36,3 +37,11 @@ bool IsEucJp(std::string_view text);
 // half-width katakana to their single bytes; a JIS X 0212 character, which
 // has no Shift-JIS code, and each byte that is no EUC-JP becomes "?".
 std::string EucJpToCp932(std::string_view eucJp);
+
+// ISO-2022-JP (the raw 7-bit form of Japanese mails) to CP932: runs of JIS X
+// 0208 after ESC $ B (or ESC $ @) to their Shift-JIS codes, ASCII after ESC
+// ( B (or ESC ( J) and at the start as it stands. True only for a clean text:
+// no other escape, no byte of 0x80 or more, every run whole pairs of 0x21 to
+// 0x7E that are CP932 characters, and the text ending in ASCII; cp932 is left
+// as it was otherwise.
+bool Iso2022JpToCp932(std::string_view text, std::string& cp932);

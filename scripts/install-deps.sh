@@ -14,7 +14,7 @@ packages=(
   libx11-dev xvfb xauth xdotool x11-utils imagemagick  # the virtual display, clicks, screenshots
   x11-session-utils x11-xserver-utils     # xsm, the session manager of the session's end, and its iceauth
   dpkg-dev file lintian                    # the Debian package: its dependencies, its check
-  libreoffice-calc-nogui                   # the ledger through a real spreadsheet and back
+  libreoffice-calc-nogui python3-pandas    # the ledger through a real spreadsheet and a script, and back
   acl                                      # getfacl and setfacl for the ledger's ACL tests
 )
 

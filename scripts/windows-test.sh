@@ -1,12 +1,14 @@
 #!/bin/bash
 # The Windows build and its tests, on Linux: cross-compiles Dunvel.exe and the
 # tests with mingw-w64 (cmake/mingw-w64-x86_64.cmake), shows the DLLs the .exe
-# imports (Windows' own only) and its size, runs the tests under Wine in a
-# Japanese locale (code page 932) on a virtual display, the platform tests a
-# second time under a Western code page, compares the ledger the .exe writes
-# with the one the Linux program writes for the same input and clicks,
-# ends a session under the running .exe (wineboot --end-session), and
-# packs the Windows archive and runs the .exe unpacked from it.
+# imports (Windows' own only), its size and its resources (icon, version,
+# manifest), runs the tests under Wine in a Japanese locale (code page 932)
+# on a virtual display, the platform tests a second time under a Western code
+# page, the screen test at four display scales (keeping its screenshots),
+# compares the ledger the .exe writes with the one the Linux program writes
+# for the same input and clicks, case by case, ends a session under the
+# running .exe (wineboot --end-session), and packs the Windows archive and
+# runs the .exe unpacked from it.
 # It installs the Debian packages it needs that are missing; Wine runs in a
 # prefix of its own under a temporary folder.
 #
@@ -86,6 +88,15 @@ for dll in $dlls; do
   esac
 done
 
+# The resource types the .exe must carry: its icon (the images and their
+# group), its version information and its manifest.
+types=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/The .rsrc Resource Directory section/,$p' |
+  grep -E '^[0-9a-f]{3}   Entry: ID:' | sed -E 's/.*ID: (0x[0-9a-f]+),.*/\1/')
+echo "Dunvel.exe carries resources of the types: $(echo $types)"
+for type in 0x000003 0x00000e 0x000010 0x000018; do
+  grep -qx "$type" <<<"$types" || { echo "FAIL: Dunvel.exe has no resource of type $type" >&2; exit 1; }
+done
+
 start_virtual_display "$scratch"
 echo "Running the tests under Wine (code page 932)"
 # A test whose Wine process loses its server connection (a fault of the
@@ -93,6 +104,27 @@ echo "Running the tests under Wine (code page 932)"
 (cd "$win_build" && "${japanese[@]}" ctest --output-on-failure -j2 --repeat until-pass:2)
 echo "Running the platform tests under Wine again (code page 1252)"
 "${western[@]}" wine "$win_build/tests/win/win_platform_test.exe" --gtest_brief=1
+
+# The window at 100, 125, 150 and 200 %: the system's resolution set as the
+# users' display settings set it, each cell checked and a screenshot kept in
+# build-win/screenshots.
+shots=$repo/$win_build/screenshots
+mkdir -p "$shots"
+dpi_key='HKCU\Control Panel\Desktop'
+screen_test() {
+  DUNVEL_SCREENSHOTS="Z:${shots//\//\\}" "${japanese[@]}" wine \
+    "$win_build/tests/win/win32_screen_test.exe" --gtest_filter='*SystemsResolution*' --gtest_brief=1
+}
+for dpi in 96 120 144 192; do
+  echo "Running the screen test under Wine at $dpi pixels per inch"
+  wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  # One more run, as ctest gets above: a window Wine failed to make (seen
+  # once in a few runs) is no fault of the screen test's.
+  screen_test || screen_test
+  convert "$shots/win32-$dpi.bmp" "$shots/win32-$dpi.png"
+  rm "$shots/win32-$dpi.bmp"
+done
+wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 
 # The Linux program and the window tool, as make test built them.
 if [[ ! -x $linux_build/app/qt/Dunvel || ! -x $linux_build/tests/e2e/dunvel_xwindow ]]; then

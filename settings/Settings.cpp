@@ -1,9 +1,11 @@
 #include "settings/Settings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ledger/Ledger.h"
+#include "ledger/MerchantName.h"
 #include "ledger/StringGrid.h"
 #include "platform/ConfigDir.h"
 #include "platform/DocumentsDir.h"
@@ -81,6 +83,11 @@ std::vector<std::string> MailExtensions(std::string_view mailExt) {
 std::string_view ProgramSettings::MapMerchantName(std::string_view name) const {
   for (int i = 0; i < kStoreNameCount; ++i)
     if (StoreMailNames[i] == name) return StoreDisplayNames[i];
+  // A raw ISO-2022-JP name also matches the table by the name it holds.
+  if (std::optional<std::string> readable = ReadableMerchantName(name)) {
+    for (int i = 0; i < kStoreNameCount; ++i)
+      if (StoreMailNames[i] == *readable) return StoreDisplayNames[i];
+  }
   return name;
 }
 

@@ -25,7 +25,9 @@ struct ProgramSettings {
 
   // The name to store for a merchant name taken from a mail or the ledger
   // file: the display name of the first table entry whose mail name equals it
-  // byte for byte, else the name itself.
+  // byte for byte; else, for a raw ISO-2022-JP name (ReadableMerchantName),
+  // that of the first entry whose mail name equals the name it holds; else
+  // the name itself.
   std::string_view MapMerchantName(std::string_view name) const;
 };
 

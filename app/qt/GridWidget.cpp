@@ -1,6 +1,7 @@
 #include "app/qt/GridWidget.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -8,10 +9,12 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "app/FormMetrics.h"
 #include "app/qt/Cp932Text.h"
 
 namespace {
@@ -139,6 +142,15 @@ void GridWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void GridWidget::FitToScreen(int pixelsPerInch) {
+  QFontMetricsF metrics(font(), viewport());
+  auto textWidth = [&metrics](std::string_view cp932) {
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(FromCp932(cp932))));
+  };
+  controller_.ScreenChanged(
+      LedgerGridScreen(pixelsPerInch, textWidth, static_cast<int>(std::ceil(metrics.height()))));
+}
+
 void GridWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   QRect dirty = event->rect();
@@ -163,6 +175,23 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
                                        : QPalette::Text;
   painter.fillRect(area, palette().color(fill));
 
+  if (!cell.Text.empty()) {
+    QRect room = ToQRect(cell.TextArea);
+    QString text = FromCp932(cell.Shown());
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    painter.setPen(palette().color(ink));
+    QRect needed;
+    painter.drawText(room, kFlags, text, &needed);
+    if (needed.width() > room.width()) {
+      // Wider than its column (only a merchant or a text read from the
+      // ledger file can be): drawn again ending in an ellipsis, so that it
+      // never reads as another, shorter text.
+      painter.fillRect(room, palette().color(fill));
+      painter.drawText(room, kFlags,
+                       painter.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
+    }
+  }
+
   // The grid lines right of and below the cell.
   painter.setPen(palette().color(fixed ? QPalette::Dark : QPalette::Mid));
   painter.drawLine(area.right() + 1, area.top(), area.right() + 1, area.bottom() + 1);
@@ -172,12 +201,6 @@ void GridWidget::PaintCell(QPainter& painter, const CellPaint& cell) {
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(area.left(), area.top(), area.right(), area.top());
     painter.drawLine(area.left(), area.top(), area.left(), area.bottom());
-  }
-
-  if (!cell.Text.empty()) {
-    painter.setPen(palette().color(ink));
-    painter.drawText(area.adjusted(2, 0, -2, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FromCp932(cell.Text));
   }
 
   if (cell.Role == CellRole::Current) {

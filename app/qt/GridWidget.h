@@ -25,6 +25,11 @@ class GridWidget : public QAbstractScrollArea, private GridSurface {
   // outside: updates the scroll bars and repaints.
   void GridChanged() { controller_.GridChanged(); }
 
+  // Lays the ledger grid out for a screen of pixelsPerInch (in Qt's logical
+  // pixels, which the device-pixel ratio scales on its own), its texts
+  // measured in the widget's font as the widget paints them.
+  void FitToScreen(int pixelsPerInch);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -2,10 +2,13 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSessionManager>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <utility>
 
+#include "app/FormMetrics.h"
 #include "app/qt/Application.h"
 #include "app/qt/Cp932Text.h"
 #include "app/qt/GridWidget.h"
@@ -15,9 +18,24 @@ MainWindow::MainWindow(TForm1& form, ErrorBox errorBox, QWidget* parent)
   setWindowTitle(FromCp932(kFormCaption));
   // Shown where the desktop names a minimised window or groups its windows.
   setWindowIconText(ApplicationTitle());
-  move(kFormLeft, kFormTop);
-  resize(kFormWidth, kFormHeight);
-  setFont(FormFont(kFormFontHeight));
+  // Qt scales by the screen's device-pixel ratio on its own; a logical
+  // resolution other than 96 (a high-resolution screen that Qt leaves
+  // unscaled) scales the window and its grid here.
+  QScreen* screen = QGuiApplication::screenAt(QPoint(kFormLeft, kFormTop));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  int pixelsPerInch = qRound(screen->logicalDotsPerInchY());
+  // The size is the window's own area and the place its frame's: the frame,
+  // as far as the system knows it before the window is shown, stays within
+  // the work area too.
+  winId();
+  QMargins frame = windowHandle()->frameMargins();
+  QRect work = screen->availableGeometry();
+  FormMetrics metrics = FormMetricsFor(
+      pixelsPerInch, {work.x(), work.y(), work.width() - frame.left() - frame.right(),
+                      work.height() - frame.top() - frame.bottom()});
+  move(metrics.Left, metrics.Top);
+  resize(metrics.Width, metrics.Height);
+  setFont(FormFont(metrics.FormFontHeight));
 
   QPalette surface = palette();
   surface.setColor(QPalette::Window, surface.color(QPalette::Button));
@@ -26,7 +44,8 @@ MainWindow::MainWindow(TForm1& form, ErrorBox errorBox, QWidget* parent)
 
   grid_ = new GridWidget(
       form.StringGrid1, [this](const GridPress& press) { host_.PressGrid(press); }, this);
-  grid_->setFont(FormFont(kGridFontHeight));
+  grid_->setFont(FormFont(metrics.GridFontHeight));
+  grid_->FitToScreen(pixelsPerInch);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(grid_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/FormMetrics.h"
 #include "app/win32/WindowProc.h"
 #include "platform/Encoding.h"
 
@@ -264,6 +265,23 @@ void GridWindow::Press(TMouseButton button, bool doubleClick, WPARAM keys, LPARA
   }
 }
 
+void GridWindow::FitToScreen(int pixelsPerInch) {
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  auto textWidth = [dc](std::string_view cp932) {
+    std::wstring text = Cp932ToWideLossy(cp932);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  GridScreen screen = LedgerGridScreen(pixelsPerInch, textWidth, metrics.tmHeight);
+  SelectObject(dc, oldFont);
+  ReleaseDC(hwnd_, dc);
+  controller_.ScreenChanged(std::move(screen));
+}
+
 void GridWindow::Paint() {
   PAINTSTRUCT ps;
   HDC windowDc = BeginPaint(hwnd_, &ps);
@@ -303,11 +321,14 @@ void GridWindow::PaintCell(HDC dc, const CellPaint& cell) {
   }
 
   if (!cell.Text.empty()) {
-    std::wstring text = Cp932ToWideLossy(cell.Text);
-    RECT room{area.left + 2, area.top, area.right - 2, area.bottom};
+    std::wstring text = Cp932ToWideLossy(cell.Shown());
+    RECT room = ToRect(cell.TextArea);
     SetTextColor(dc, GetSysColor(ink));
+    // A text wider than its column (only a merchant or a text read from the
+    // ledger file can be) ends in an ellipsis, so that it never reads as
+    // another, shorter text.
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
 
   if (cell.Role == CellRole::Current) {

@@ -31,6 +31,10 @@ class GridWindow : private GridSurface {
   // outside: updates the scroll bars and repaints.
   void GridChanged() { controller_.GridChanged(); }
 
+  // Lays the ledger grid out for a screen of pixelsPerInch, its texts
+  // measured in the window's font as the window paints them.
+  void FitToScreen(int pixelsPerInch);
+
  private:
   template <typename T>
   friend LRESULT CALLBACK WindowProcOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "app/win32/FormMetrics.h"
+#include "app/FormMetrics.h"
+#include "app/win32/Resources.h"
 #include "app/win32/WindowProc.h"
 #include "platform/Encoding.h"
 
@@ -20,6 +21,23 @@ HFONT CreateFormFont(int characterHeight) {
 
 // The window's one timer: the save soon after a toggle.
 constexpr UINT_PTR kSaveTimer = 1;
+
+// The program's icon in the size the system asks for (the caption and the
+// task bar take the small one); the system's own where the running module
+// has none, as a test program has not.
+HICON ProgramIcon(HINSTANCE instance, int sizeMetric) {
+  int size = GetSystemMetrics(sizeMetric);
+  auto* icon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(DUNVEL_PROGRAM_ICON), IMAGE_ICON, size, size, 0));
+  return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+// The primary screen without the task bar, where the window opens.
+ScreenArea WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {};
+  return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
 
 bool StartsMinimised(int showCommand) {
   return showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE ||
@@ -46,19 +64,22 @@ bool MainWindow::Create(HINSTANCE instance, int pixelsPerInch) {
     windowClass.lpfnWndProc = WindowProcOf<MainWindow>;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = ProgramIcon(instance, SM_CXICON);
+    windowClass.hIconSm = ProgramIcon(instance, SM_CXSMICON);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kClassName;
     if (!RegisterClassExW(&windowClass)) return false;
   }
-  FormMetrics metrics = FormMetricsFor(pixelsPerInch);
+  FormMetrics metrics = FormMetricsFor(pixelsPerInch, WorkArea());
   formFont_ = CreateFormFont(metrics.FormFontHeight);
   gridFont_ = CreateFormFont(metrics.GridFontHeight);
   std::wstring caption = Cp932ToWide(kFormCaption);
   CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                   metrics.Left, metrics.Top, metrics.Width, metrics.Height, nullptr, nullptr,
                   instance, this);
-  return hwnd_ != nullptr && grid_.Handle() != nullptr;
+  if (hwnd_ == nullptr || grid_.Handle() == nullptr) return false;
+  grid_.FitToScreen(pixelsPerInch);
+  return true;
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

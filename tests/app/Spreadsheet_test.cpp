@@ -196,9 +196,19 @@ TEST(Spreadsheet, LibreOfficeReadsTheDatesAndAmountsOfQuotedLinesAsThoseOfPlainL
   }
 }
 
+// The first of the Python 3 on the path and the system's own (where Debian's
+// python3-pandas goes) that has pandas; empty when neither has it.
+std::string PythonWithPandas() {
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    std::string probe = std::string(python) + " -c 'import pandas' >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return python;
+  }
+  return {};
+}
+
 TEST(Spreadsheet, ALedgerAScriptSavedBackShowsEveryEntryAndMarkAtTheNextStart) {
-  if (std::system("python3 -c 'import pandas' >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3 has no pandas";
+  const std::string python = PythonWithPandas();
+  if (python.empty()) GTEST_SKIP() << "no python3 has pandas";
   ProgramFolder folder;
   WriteWorld(folder);
   const FirstRun first = RunAndSave(folder);
@@ -208,7 +218,7 @@ TEST(Spreadsheet, ALedgerAScriptSavedBackShowsEveryEntryAndMarkAtTheNextStart) {
   for (const char* mode : {"text", "numbers"}) {
     SCOPED_TRACE(mode);
     fs::path saved = work.Path() / (std::string(mode) + ".csv");
-    std::string command = "python3 " DUNVEL_TEST_DATA "/pandas_round_trip.py " + Quoted(source) +
+    std::string command = python + " " DUNVEL_TEST_DATA "/pandas_round_trip.py " + Quoted(source) +
                           " " + Quoted(saved) + " " + mode;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_EQ(NextStart(folder, ProgramFolder::ReadFile(saved)), first.cells);

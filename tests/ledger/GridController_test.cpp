@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/Ledger.h"
 #include "ledger/StringGrid.h"
 
 namespace {
@@ -507,6 +508,33 @@ TEST(GridController, APaintPlanHoldsTheCellsARectangleCrossesWithTheirRoles) {
       EXPECT_EQ(plan.front().Area, c.firstArea);
     }
   }
+}
+
+TEST(GridController, PaintsARawIso2022JpMerchantAsItsNameInItsTextArea) {
+  Controlled grid(4, 700, 400);
+  const std::string raw = "&$4MxMQ2CLAE9!';3ED=qE9\x1B(B";
+  const std::string name = "\x8E\x52\x93\x63\x8F\x91\x93\x58";  // 山田書店
+  for (int row = 0; row < 4; ++row) {
+    grid.Grid().SetCell(kMerchantCol, row, raw);
+    grid.Grid().SetCell(kPaymentCol, row, raw);
+  }
+  grid.Grid().SetCell(kMerchantCol, 3, "Plain shop");
+  grid.View().SetScreen({120, {}, 0});
+  grid.Controller().GridChanged();
+
+  int merchants = 0;
+  for (const CellPaint& paint : grid.Controller().PaintPlan({0, 0, 700, 400})) {
+    EXPECT_EQ(paint.Text, grid.Grid().Cell(paint.Col, paint.Row)) << "the cell's bytes as they are";
+    bool decoded = paint.Col == kMerchantCol && paint.Row > 0 && paint.Row < 3;
+    EXPECT_EQ(paint.Shown(), decoded ? std::string_view(name) : paint.Text)
+        << paint.Col << "," << paint.Row;
+    merchants += decoded;
+    // The text keeps the margin, 3 pixels at 125 %, at both sides.
+    EXPECT_EQ(paint.TextArea, (CellArea{paint.Area.Left + 3, paint.Area.Top, paint.Area.Width - 6,
+                                        paint.Area.Height}));
+  }
+  EXPECT_EQ(merchants, 2);
+  EXPECT_EQ(grid.Grid().Cell(kMerchantCol, 1), raw);
 }
 
 }  // namespace

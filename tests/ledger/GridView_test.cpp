@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace {
 
 const GridShape kShape{5, 10, 1, 1};
@@ -22,6 +25,58 @@ TEST(GridView, StartsAtCellOneOneWithDefaultWidths) {
   view.SetColWidth(4, 330);
   EXPECT_EQ(view.ColWidth(4), 330);
   EXPECT_EQ(view.ColWidth(3), 64);
+}
+
+TEST(GridView, OnScreenTheDesignedSizesScaleAndMakeRoomForTheWidestTexts) {
+  // A screen with a text height of 0 has no text widths: only the
+  // resolution counts. (Fixed-size arrays: GCC 12 warns falsely on vectors
+  // inside a table of aggregates.)
+  struct Case {
+    const char* what;
+    int pixelsPerInch;
+    std::array<int, 5> textWidths;  // columns 0 to 4
+    int textHeight;
+    std::array<int, 6> widths;  // columns 0 to 5
+    int rowHeight;
+    int margin;
+  };
+  const Case cases[] = {
+      {"the designed screen", 96, {}, 0, {130, 30, 64, 64, 330, 64}, 24, 2},
+      {"an unknown resolution", 0, {}, 0, {130, 30, 64, 64, 330, 64}, 24, 2},
+      {"125 %, halves rounded up", 120, {}, 0, {163, 38, 80, 80, 413, 80}, 30, 3},
+      {"150 %", 144, {}, 0, {195, 45, 96, 96, 495, 96}, 36, 3},
+      {"200 %", 192, {}, 0, {260, 60, 128, 128, 660, 128}, 48, 4},
+      {"texts that fit the designed widths but the amounts",
+       96,
+       {121, 14, 88, 88, 52},
+       19,
+       {130, 30, 92, 92, 330, 64},
+       24,
+       2},
+      {"texts wider at 150 %",
+       144,
+       {190, 40, 140, 140, 80},
+       31,
+       {196, 46, 146, 146, 495, 96},
+       37,
+       3},
+  };
+  for (const Case& c : cases) {
+    GridView view;
+    view.SetColWidth(0, 130);
+    view.SetColWidth(1, 30);
+    view.SetColWidth(4, 330);
+    GridScreen screen{c.pixelsPerInch, {}, c.textHeight};
+    if (c.textHeight != 0) screen.TextWidths.assign(c.textWidths.begin(), c.textWidths.end());
+    view.SetScreen(screen);
+    std::array<int, 6> widths{};
+    for (int col = 0; col < 6; ++col) widths[col] = view.ColWidth(col);
+    EXPECT_EQ(widths, c.widths) << c.what;
+    EXPECT_EQ(view.DefaultRowHeight(), c.rowHeight) << c.what;
+    EXPECT_EQ(view.TextMargin(), c.margin) << c.what;
+    EXPECT_EQ(view.DesignedColWidth(0), 130) << c.what;
+    EXPECT_EQ(view.DesignedColWidth(3), 64) << c.what;
+  }
 }
 
 TEST(GridView, OnlyASingleLeftPressOnANonFixedCellMovesTheCurrentCell) {

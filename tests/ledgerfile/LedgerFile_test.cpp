@@ -263,6 +263,20 @@ TEST(LedgerFile, MapsMerchantNamesOnReading) {
                                   }));
 }
 
+TEST(LedgerFile, MapsARawIso2022JpMerchantByItsNameOnReading) {
+  LedgerFolder ledger;
+  ledger.settings.StoreMailNames[0] = "\x8E\x52\x93\x63\x8F\x91\x93\x58";  // 山田書店
+  ledger.settings.StoreDisplayNames[0] = "Yamada Books";
+  const std::string raw = "&$4MxMQ2CLAE9!';3ED=qE9\x1B(B";
+  const std::string other = "&$4MxMQ2CLAE9!';3ED\x1B(B";
+  ledger.WriteLedgerBytes("2008/05/12 15:40:18,,100,," + raw + ",\r\n2008/05/12 15:40:19,,200,," +
+                          other + ",\r\n");
+  EXPECT_EQ(ledger.ReadEntries(), (std::vector<Row>{
+                                      {"2008/05/12 15:40:18", "", "100", "", "Yamada Books"},
+                                      {"2008/05/12 15:40:19", "", "200", "", other},
+                                  }));
+}
+
 TEST(LedgerFile, TheAnchorLineIsNeverAnEntryAndKeepsItsMarkWhileItsDateHolds) {
   struct Case {
     const char* what;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ledger/Ledger.h"
+#include "ledger/MerchantName.h"
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
 
@@ -294,6 +296,37 @@ TEST(MailReader, RealisticMailsInBothForms) {
     // Read again after the ledger file brought the entries back: nothing new.
     LedgerGrid ledger = LedgerWith("2008/05/01", {ascii.Date, japanese.Date});
     EXPECT_EQ(ReadIntoLedger(ledger, EncodeMail(asciiMail + japaneseMail, form)), Entries{});
+  }
+}
+
+// Merchants of raw ISO-2022-JP mails, encoded here: the reader keeps the raw
+// bytes, which read as the name the mail gives; the Shift-JIS form gives the
+// name itself. A table entry written readably maps the raw form too.
+TEST(MailReader, RawIso2022JpMerchantsHoldTheirNames) {
+  const std::string names[] = {"山田書店",  "さくら珈琲",           "ＡＢＣマート　渋谷店",
+                               "ABCストア", "カフェ・ド・ソレイユ", "ラーメン一番"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string mail = Mail(kDate1, kAmount1234 + "・ご利用加盟店：" + name + "\n");
+    std::string cp932 = Encode(name, MailForm::ShiftJis);
+    Entries jis = Read(EncodeMail(mail, MailForm::Iso2022Jp));
+    ASSERT_EQ(jis.size(), 1u);
+    EXPECT_NE(jis[0].Merchant, cp932) << "the cell keeps the raw bytes";
+    EXPECT_EQ(ReadableMerchantName(jis[0].Merchant), cp932);
+    Entries sjis = Read(EncodeMail(mail, MailForm::ShiftJis));
+    ASSERT_EQ(sjis.size(), 1u);
+    EXPECT_EQ(sjis[0].Merchant, cp932);
+    EXPECT_EQ(ReadableMerchantName(sjis[0].Merchant), std::nullopt);
+
+    ProgramSettings settings;
+    settings.StoreMailNames[4] = cp932;
+    settings.StoreDisplayNames[4] = "Known shop";
+    for (MailForm form : kBothForms) {
+      LedgerGrid ledger;
+      ReadMailText(ledger, settings, EncodeMail(mail, form));
+      EXPECT_EQ(AppendedEntries(ledger), (Entries{{kStamp1, "1,234", "Known shop"}}))
+          << FormName(form);
+    }
   }
 }
 

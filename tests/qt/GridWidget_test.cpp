@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "app/qt/Cp932Text.h"
 #include "ledger/StringGrid.h"
+#include "platform/Encoding.h"
 #include "tests/qt/GridOnScreen.h"
 #include "tests/qt/QtTestApplication.h"
 
@@ -242,6 +244,26 @@ TEST_F(GridWidgetTest, ChangedCellsPaintAfterGridChanged) {
   grid_.SetCell(3, 2, "");
   widget_->GridChanged();
   EXPECT_FALSE(CellHasInk(3, 2));
+}
+
+TEST_F(GridWidgetTest, ATextWiderThanItsColumnEndsInAnEllipsis) {
+  Build(3);
+  const QString wide(60, 'W');
+  grid_.SetCell(2, 1, wide.toStdString());
+  widget_->GridChanged();
+  CellArea area = GeometryOf(*widget_, grid_).CellRect(2, 1);
+  QRect rect(area.Left, area.Top, area.Width, area.Height);
+  QImage shown = Viewport()->grab(rect).toImage();
+
+  // The same cell holding the text as the font's elision cuts it paints alike.
+  int room = GeometryOf(*widget_, grid_).TextRect(2, 1).Width;
+  QString elided = QFontMetrics(widget_->font()).elidedText(wide, Qt::ElideRight, room);
+  ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+  std::string cp932;
+  ASSERT_TRUE(Utf8ToCp932(elided.toStdString(), cp932));
+  grid_.SetCell(2, 1, cp932);
+  widget_->GridChanged();
+  EXPECT_EQ(Viewport()->grab(rect).toImage(), shown);
 }
 
 TEST_F(GridWidgetTest, TheLastOfTwoHundredThousandRowsIsReachable) {

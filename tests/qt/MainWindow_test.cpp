@@ -4,25 +4,31 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cerrno>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/qt/Application.h"
 #include "app/qt/EndOfRun.h"
 #include "app/qt/GridWidget.h"
+#include "ledger/Ledger.h"
+#include "ledger/MerchantName.h"
 #include "platform/NativePath.h"
 #include "platform/TextFile.h"
 #include "tests/qt/GridOnScreen.h"
 #include "tests/qt/QtTestApplication.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ScreenLedger.h"
 
 namespace {
 
@@ -75,6 +81,10 @@ TEST_F(MainWindowTest, ShowsTheWindowAsDesigned) {
   EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8("Paldorダウンロード集計表"));
   EXPECT_EQ(QGuiApplication::desktopFileName(), "dunvel");  // the installed menu entry
   EXPECT_EQ(window.windowIconText(), QString::fromUtf8("Paldorダウンロード集計表"));
+  // The program's icon, in every size it is rendered in.
+  QList<QSize> iconSizes = window.windowIcon().availableSizes();
+  for (int size : {16, 24, 32, 48, 64, 128, 256})
+    EXPECT_TRUE(iconSizes.contains(QSize(size, size))) << size;
   EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(179, 128));
   EXPECT_EQ(window.size(), QSize(928, 480));
 
@@ -90,14 +100,25 @@ TEST_F(MainWindowTest, ShowsTheWindowAsDesigned) {
   EXPECT_EQ(Grid().geometry(), QRect(0, 0, 700, 300));
 }
 
+// The room a text takes in the grid's font, as the grid paints it.
+int TextWidthIn(const QWidget& grid, const QString& text) {
+  return static_cast<int>(std::ceil(QFontMetricsF(grid.font()).horizontalAdvance(text)));
+}
+
 TEST_F(MainWindowTest, StartUpSetsTheColumnWidthsThatTheGridPaints) {
   folder_.WriteSettings(15);
   folder_.WriteLedger(3);
   Open();
 
-  const int widths[] = {130, 30, 64, 64, 330};
+  // The designed widths, which hold the time stamp, the mark and the headers
+  // at this resolution; the amount columns are as wide as the longest amount.
+  const int designed[] = {130, 30, 64, 64, 330};
+  int amountWidth = TextWidthIn(Grid(), "-2,147,483,648") + 2 * GridView::kTextMargin;
+  ASSERT_GT(amountWidth, 64);
+  const int widths[] = {130, 30, amountWidth, amountWidth, 330};
   int left = 0;
   for (int col = 0; col < 5; ++col) {
+    EXPECT_EQ(View().DesignedColWidth(col), designed[col]) << "column " << col;
     EXPECT_EQ(View().ColWidth(col), widths[col]) << "column " << col;
     EXPECT_EQ(Geometry().CellRect(col, 0), (CellArea{left, 0, widths[col], 24}))
         << "column " << col;
@@ -310,6 +331,22 @@ TEST_F(MainWindowTest, ATogglePaintsAtOnceAndAnyOtherTextIsCleared) {
   EXPECT_NE(before.copy(inside), after.copy(inside));
 }
 
+TEST_F(MainWindowTest, RawIso2022JpMerchantsPaintAsTheirNamesAndAreSavedAsTheyAre) {
+  WriteScreenLedger(folder_);
+  const std::string alone = ScreenLedgerAsTheFormWritesIt();
+  MainWindow& window = Open();
+  int decoded = ExpectRawMerchantsPaintAsTheirNames(form_->StringGrid1, [this](int row) {
+    CellArea area = Geometry().CellRect(kMerchantCol, row);
+    return Grid().viewport()->grab(QRect(area.Left, area.Top, area.Width, area.Height)).toImage();
+  });
+  EXPECT_EQ(decoded, 4)
+      << "さくら珈琲 of the example mail, 山田書店, ＡＢＣマート　渋谷店, Tovanカード年会費";
+
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(folder_.LedgerBytes(), alone) << "the ledger as the form alone writes it";
+  EXPECT_NE(alone.find("&$4MxMQ2CLAE9!'$5$/$i`]`j\x1B(B"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, AStartUpErrorIsShownBeforeTheWindowAndTheLaterStagesDoNotRun) {
   folder_.WriteSettings(15);
   folder_.WriteLedger(3);
@@ -323,12 +360,18 @@ TEST_F(MainWindowTest, AStartUpErrorIsShownBeforeTheWindowAndTheLaterStagesDoNot
   EXPECT_FALSE(boxes_[0].windowOnScreen);
 
   // The window opens all the same and shows the grid as the error left it:
-  // header and anchor row, no widths set, the spare rows not removed.
+  // header and anchor row, no widths set (the time stamp and the amounts
+  // still fit), the spare rows not removed.
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(Cells().Cell(1, 0), kHeader);
   EXPECT_EQ(Cells().RowCount(), 5);
-  EXPECT_EQ(View().ColWidth(0), 64);
-  EXPECT_EQ(Geometry().CellRect(4, 0), (CellArea{260, 0, 64, 24}));
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(View().DesignedColWidth(col), 64) << col;
+  int stampWidth = TextWidthIn(Grid(), "2008/05/12 15:40:18") + 2 * GridView::kTextMargin;
+  int amountWidth = TextWidthIn(Grid(), "-2,147,483,648") + 2 * GridView::kTextMargin;
+  EXPECT_EQ(View().ColWidth(0), stampWidth);
+  EXPECT_EQ(View().ColWidth(1), 64);
+  EXPECT_EQ(Geometry().CellRect(4, 0),
+            (CellArea{stampWidth + 64 + 2 * amountWidth + 4, 0, 64, 24}));
 }
 
 TEST_F(MainWindowTest, AFailingCloseActionKeepsTheWindowOpenUntilItSucceeds) {

@@ -348,6 +348,30 @@ TEST_F(SettingsTest, MapsAnEmptyMerchantNameOnlyByAQuotedValue) {
   EXPECT_EQ(settings_.MapMerchantName("NAME"), "");
 }
 
+TEST_F(SettingsTest, MapsARawIso2022JpMerchantByTheRawTextFirstThenByItsName) {
+  // The raw form the mail reader keeps of さくら珈琲, and names written readably.
+  const std::string rawSakura = "&$4MxMQ2CLAE9!'$5$/$i`]`j\x1B(B";
+  const std::string sakura = "\x82\xB3\x82\xAD\x82\xE7\xE0\xDB\xE0\xE8";
+  const std::string yamada = "\x8E\x52\x93\x63\x8F\x91\x93\x58";  // 山田書店
+  const std::string store = "ABC\x83\x58\x83\x67\x83\x41";        // ABCストア
+  WriteSettingsFile("[StoreName]\r\n0=" + sakura + "\tSakura by name\r\n1=" + yamada +
+                    "\tYamada Books\r\n2=" + rawSakura + "\tSakura by the raw text\r\n3=" + store +
+                    "\tThe store\r\n4=" + yamada + "\tSecond entry\r\n");
+  Read();
+  const std::pair<std::string, std::string> mapped[] = {
+      {rawSakura, "Sakura by the raw text"},
+      {sakura, "Sakura by name"},
+      {"&$4MxMQ2CLAE9!';3ED=qE9\x1B(B", "Yamada Books"},
+      {yamada, "Yamada Books"},
+      {"ABC\x1B$B%9%H%\"\x1B(B", "The store"},
+      // Not clean ISO-2022-JP, or another name: kept as it is.
+      {"&$4MxMQ2CLAE9!';3ED=qE9", "&$4MxMQ2CLAE9!';3ED=qE9"},
+      {"&$4MxMQ2CLAE9!';3ED\x1B(B", "&$4MxMQ2CLAE9!';3ED\x1B(B"},
+  };
+  for (const auto& [name, shown] : mapped)
+    EXPECT_EQ(settings_.MapMerchantName(name), shown) << name;
+}
+
 TEST_F(SettingsTest, GivesDefaultsForAFileThatIsNoSettingsFile) {
   std::mt19937 random(2008);
   std::string garbage(1 << 20, '\0');

@@ -4,66 +4,21 @@
 // save soon after a toggle and the session's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/win32/FormMetrics.h"
+#include "app/FormMetrics.h"
 #include "app/win32/GridWindow.h"
 #include "app/win32/MainWindow.h"
 #include "ledger/GridGeometry.h"
 #include "ledger/StringGrid.h"
 #include "platform/Encoding.h"
 #include "platform/TextFile.h"
+#include "tests/win/WinMainWindow.h"
 #include "tests/win/WinProgramFolder.h"
 
 namespace {
-
-// One error box as the window asked for it.
-struct ShownBox {
-  std::wstring Caption;
-  std::wstring Text;
-  bool WindowVisible;  // whether the main window was on screen then
-};
-
-// A form on a program folder and its main window, the window's error boxes
-// recorded instead of shown.
-class Window {
- public:
-  explicit Window(const ProgramFolder& folder, int pixelsPerInch = 96)
-      : form_(folder.ProgramPath()),
-        window_(form_, [this](HWND, const std::wstring& caption, const std::wstring& text) {
-          boxes_.push_back({caption, text, IsWindowVisible(window_.Handle()) != 0});
-        }) {
-    created_ = window_.Create(GetModuleHandleW(nullptr), pixelsPerInch);
-  }
-
-  bool Created() const { return created_; }
-  MainWindow& Main() { return window_; }
-  TForm1& Form() { return form_; }
-  HWND Grid() { return FindWindowExW(window_.Handle(), nullptr, GridWindow::kClassName, nullptr); }
-  TStringGrid& Cells() { return form_.StringGrid1; }
-  const std::vector<ShownBox>& Boxes() const { return boxes_; }
-
-  // A press at the middle of a cell of the grid as it is on screen now.
-  void Press(UINT message, int col, int row, WPARAM keys = 0) {
-    RECT client{};
-    GetClientRect(Grid(), &client);
-    GridGeometry geometry{Cells().View(), Cells().Shape(), client.right, client.bottom};
-    CellArea cell = geometry.CellRect(col, row);
-    SendMessageW(Grid(), message, keys,
-                 MAKELPARAM(cell.Left + cell.Width / 2, cell.Top + cell.Height / 2));
-  }
-  void Click(int col, int row) {
-    Press(WM_LBUTTONDOWN, col, row);
-    SendMessageW(Grid(), WM_LBUTTONUP, 0, 0);
-  }
-
- private:
-  std::vector<ShownBox> boxes_;
-  TForm1 form_;
-  MainWindow window_;
-  bool created_ = false;
-};
 
 // Entries with times 10:00:10, 10:00:11, ... for a ledger longer than a screen.
 std::string Mails(int count) {
@@ -76,23 +31,6 @@ std::string Mails(int count) {
 }
 
 const std::wstring kTitle = L"Paldor\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9\u96c6\u8a08\u8868";
-
-TEST(Win32FormMetrics, ScaleSizeAndFontsButNotThePlace) {
-  struct Case {
-    int ppi;
-    int width, height, formFont, gridFont;
-  };
-  const Case cases[] = {{96, 928, 480, 12, 13},   {0, 928, 480, 12, 13},
-                        {120, 1160, 600, 15, 16}, {144, 1392, 720, 18, 20},
-                        {192, 1856, 960, 24, 26}, {72, 696, 360, 9, 10}};
-  for (const Case& c : cases) {
-    FormMetrics m = FormMetricsFor(c.ppi);
-    EXPECT_EQ(
-        (std::vector<int>{m.Left, m.Top, m.Width, m.Height, m.FormFontHeight, m.GridFontHeight}),
-        (std::vector<int>{179, 128, c.width, c.height, c.formFont, c.gridFont}))
-        << c.ppi;
-  }
-}
 
 TEST(Win32MainWindow, HasTheDesignedLooksAndTheGridFillsIt) {
   ProgramFolder folder;
@@ -143,14 +81,17 @@ TEST(Win32MainWindow, HasTheDesignedLooksAndTheGridFillsIt) {
 TEST(Win32MainWindow, ScalesItsSizeAndFontsOnAFinerScreen) {
   ProgramFolder folder;
   folder.WriteSettings();
-  // 120 pixels per inch: the window still fits the virtual screen of 1280 by 1024.
+  // 120 pixels per inch: on the virtual screen of 1280 by 1024 the window
+  // moves left as far as it must to lie on the screen.
   Window window(folder, 120);
   ASSERT_TRUE(window.Created());
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   RECT outer{};
   GetWindowRect(window.Main().Handle(), &outer);
   EXPECT_EQ((std::vector<LONG>{outer.left, outer.top, outer.right - outer.left,
                                outer.bottom - outer.top}),
-            (std::vector<LONG>{179, 128, 1160, 600}));
+            (std::vector<LONG>{std::min<LONG>(179, work.right - 1160), 128, 1160, 600}));
   LOGFONTW form{};
   ASSERT_TRUE(
       GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.Main().Handle(), WM_GETFONT, 0, 0)),
@@ -161,8 +102,11 @@ TEST(Win32MainWindow, ScalesItsSizeAndFontsOnAFinerScreen) {
                          sizeof gridFont, &gridFont));
   EXPECT_EQ(gridFont.lfHeight, -16);
   window.Main().Show(SW_SHOWNORMAL);
-  EXPECT_EQ(window.Cells().View().ColWidth(0), 130) << "column widths are not scaled";
-  EXPECT_EQ(window.Cells().View().DefaultRowHeight(), 24);
+  const GridView& view = window.Cells().View();
+  EXPECT_EQ(view.DesignedColWidth(0), 130);
+  EXPECT_GE(view.ColWidth(0), 163) << "column widths scale";
+  EXPECT_GE(view.ColWidth(1), 38);
+  EXPECT_GE(view.DefaultRowHeight(), 30) << "the row height scales";
 }
 
 TEST(Win32MainWindow, PressesReachTheFormAndToggleAsInTheQtBuild) {
@@ -268,14 +212,21 @@ TEST(Win32MainWindow, PaintsHeadersCellsSelectionAndGridLines) {
   window.Press(WM_LBUTTONDOWN, 3, 3, MK_SHIFT);
   UpdateWindow(window.Grid());
   HWND grid = window.Grid();
-  // Columns start at x = 0, 131, 162, 227 and 292; rows 25 pixels apart.
+  // Columns start at x = 0, 131 and 162, the amount columns as wide as their
+  // widest amount; rows 25 pixels apart.
+  GridGeometry geometry = window.Geometry();
+  CellArea selected = geometry.CellRect(3, 3);
+  CellArea unselected = geometry.CellRect(4, 3);
   EXPECT_EQ(PixelAt(grid, 120, 20), GetSysColor(COLOR_BTNFACE)) << "the header row";
   EXPECT_EQ(PixelAt(grid, 120, 70), GetSysColor(COLOR_BTNFACE)) << "the fixed column";
   EXPECT_EQ(PixelAt(grid, 130, 70), GetSysColor(COLOR_BTNSHADOW)) << "a fixed grid line";
-  EXPECT_EQ(PixelAt(grid, 286, 95), GetSysColor(COLOR_HIGHLIGHT)) << "a selected cell (3,3)";
-  EXPECT_EQ(PixelAt(grid, 400, 95), GetSysColor(COLOR_WINDOW)) << "an unselected cell (4,3)";
-  EXPECT_EQ(PixelAt(grid, 226, 95), GetSysColor(COLOR_BTNFACE)) << "a grid line";
-  EXPECT_EQ(PixelAt(grid, 400, 150), GetSysColor(COLOR_WINDOW)) << "below the last row";
+  EXPECT_EQ(PixelAt(grid, selected.Left + selected.Width - 6, 95), GetSysColor(COLOR_HIGHLIGHT))
+      << "a selected cell (3,3)";
+  EXPECT_EQ(PixelAt(grid, unselected.Left + 100, 95), GetSysColor(COLOR_WINDOW))
+      << "an unselected cell (4,3)";
+  EXPECT_EQ(PixelAt(grid, selected.Left - 1, 95), GetSysColor(COLOR_BTNFACE)) << "a grid line";
+  EXPECT_EQ(PixelAt(grid, unselected.Left + 100, 150), GetSysColor(COLOR_WINDOW))
+      << "below the last row";
 }
 
 TEST(Win32MainWindow, AStartUpErrorIsShownBeforeTheWindowAppears) {
