@@ -115,12 +115,15 @@ screen_test() {
   DUNVEL_SCREENSHOTS="Z:${shots//\//\\}" "${japanese[@]}" wine \
     "$win_build/tests/win/win32_screen_test.exe" --gtest_filter='*SystemsResolution*' --gtest_brief=1
 }
+# The Western run's Wine server gone first, so that the screen tests start
+# with one of the Japanese locale's, as under ctest.
+wineserver -w
 for dpi in 96 120 144 192; do
   echo "Running the screen test under Wine at $dpi pixels per inch"
   wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  # One more run, as ctest gets above: a window Wine failed to make (seen
-  # once in a few runs) is no fault of the screen test's.
-  screen_test || screen_test
+  # One more run on a fresh Wine server, as ctest gives one above: a window
+  # Wine failed to make (seen once in a few runs) is no fault of the test's.
+  screen_test || { wineserver -w; screen_test; }
   convert "$shots/win32-$dpi.bmp" "$shots/win32-$dpi.png"
   rm "$shots/win32-$dpi.bmp"
 done

@@ -143,7 +143,10 @@ void ExpectEveryTextWhole(Window& window, int pixelsPerInch) {
 std::unique_ptr<Window> ShownOnScreenLedger(const ProgramFolder& folder, int pixelsPerInch = 96) {
   WriteScreenLedger(folder);
   auto window = std::make_unique<Window>(folder, pixelsPerInch);
-  if (!window->Created()) return nullptr;
+  if (!window->Created()) {
+    ADD_FAILURE() << "the system made no window, error " << window->CreateError();
+    return nullptr;
+  }
   window->Main().Show(SW_SHOWNORMAL);
   return window;
 }

@@ -33,9 +33,12 @@ class Window {
           boxes_.push_back({caption, text, IsWindowVisible(window_.Handle()) != 0});
         }) {
     created_ = window_.Create(GetModuleHandleW(nullptr), pixelsPerInch);
+    if (!created_) createError_ = GetLastError();
   }
 
   bool Created() const { return created_; }
+  // The system's error code of a window it did not make.
+  DWORD CreateError() const { return createError_; }
   MainWindow& Main() { return window_; }
   TForm1& Form() { return form_; }
   HWND Grid() { return FindWindowExW(window_.Handle(), nullptr, GridWindow::kClassName, nullptr); }
@@ -65,4 +68,5 @@ class Window {
   TForm1 form_;
   MainWindow window_;
   bool created_ = false;
+  DWORD createError_ = 0;
 };
