@@ -60,9 +60,8 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
   if (names.Size() == 0) return;
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   const std::span<char> chunk(buffer.get(), kFileChunkBytes);
-  os::FilesAhead ahead(names.Size(), [&](size_t i, os::NativeString& path) {
-    path.assign(folder).append(names.Name(i));
-  });
+  // The list ends every name with a NUL.
+  os::FilesAhead ahead(folder, names.Size(), [&](size_t i) { return names.Name(i).data(); });
   os::NativeString path;
   for (size_t i = 0; i < names.Size(); ++i) {
     path.assign(folder).append(names.Name(i));

@@ -37,9 +37,10 @@ struct FileAhead {
 
 class FilesAhead {
  public:
-  // The files that count names, each path written by pathOf.
-  using PathOf = std::function<void(std::size_t index, NativeString& path)>;
-  FilesAhead(std::size_t count, PathOf pathOf);
+  // The files of the folder (given with its trailing separator) that count
+  // names, each named by nameOf, ended by a NUL.
+  using NameOf = std::function<const NativeChar*(std::size_t index)>;
+  FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf);
   ~FilesAhead();
   FilesAhead(const FilesAhead&) = delete;
   FilesAhead& operator=(const FilesAhead&) = delete;

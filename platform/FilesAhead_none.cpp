@@ -6,7 +6,7 @@ namespace os {
 
 struct FilesAhead::Batch {};
 
-FilesAhead::FilesAhead(std::size_t, PathOf) {}
+FilesAhead::FilesAhead(const NativeString&, std::size_t, NameOf) {}
 
 FilesAhead::~FilesAhead() = default;
 

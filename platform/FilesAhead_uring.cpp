@@ -41,12 +41,12 @@ bool RingDoesAll(io_uring& ring) {
 struct FilesAhead::Batch {
   io_uring Ring{};
   bool RingUp = false;
+  File Folder;  // the folder the files are opened in, by their names
   std::size_t Count = 0;
-  PathOf PathOfFile;
+  NameOf NameOfFile;
   std::size_t First = 0;  // the index of Files[0]
   std::size_t Size = 0;   // files in the batch
   std::array<FileAhead, kBatchFiles> Files;
-  std::array<NativeString, kBatchFiles> Paths;
   // Written by the kernel. Set to zero once, so that a memory checker that
   // cannot follow the ring's writes does not take them for unset bytes.
   std::array<struct statx, kBatchFiles> Facts{};
@@ -96,11 +96,9 @@ struct FilesAhead::Batch {
     }
     First = first;
     Size = static_cast<unsigned>(std::min<std::size_t>(kBatchFiles, Count - first));
-    for (unsigned i = 0; i < Size; ++i) {
-      PathOfFile(first + i, Paths[i]);
-      io_uring_prep_openat(Next(i), AT_FDCWD, Paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK,
-                           0);
-    }
+    for (unsigned i = 0; i < Size; ++i)
+      io_uring_prep_openat(Next(i), Folder.Get(), NameOfFile(first + i),
+                           O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     auto opened = [](FileAhead& file, int res) {
       if (res < 0)
         file.Error = -res;
@@ -152,13 +150,16 @@ struct FilesAhead::Batch {
   }
 };
 
-FilesAhead::FilesAhead(std::size_t count, PathOf pathOf) {
+FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf) {
   if (count == 0) return;
   auto batch = std::make_unique<Batch>();
   batch->RingUp = io_uring_queue_init(2 * kBatchFiles, &batch->Ring, 0) == 0;
   if (!batch->RingUp || !RingDoesAll(batch->Ring)) return;
+  // Each open then looks up the file's name alone, not the whole path.
+  batch->Folder = File(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!batch->Folder.IsOpen()) return;
   batch->Count = count;
-  batch->PathOfFile = std::move(pathOf);
+  batch->NameOfFile = std::move(nameOf);
   batch_ = std::move(batch);
 }
 
