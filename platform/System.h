@@ -77,9 +77,6 @@ File CreateForWriting(const NativeString& path, Creation creation);
 
 // Flushes the file's bytes to the disk.
 void Flush(const File& file, const NativeString& path);
-// Asks the disk to start on bytes just written, without waiting; a failure
-// shows at the flush. Nothing where the system has no such call.
-void StartWriteBack(const File& file, uint64_t offset, size_t size);
 
 // The longest path, in native units, that the system's calls take (on
 // Windows MAX_PATH less its terminating zero); a longer one is refused.

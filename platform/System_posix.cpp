@@ -86,14 +86,6 @@ void Flush(const File& file, const NativeString& path) {
   if (::fsync(file.Get()) != 0) RaiseLastError(path);
 }
 
-void StartWriteBack([[maybe_unused]] const File& file, [[maybe_unused]] uint64_t offset,
-                    [[maybe_unused]] size_t size) {
-#ifdef DUNVEL_HAVE_SYNC_FILE_RANGE
-  ::sync_file_range(file.Get(), static_cast<off_t>(offset), static_cast<off_t>(size),
-                    SYNC_FILE_RANGE_WRITE);
-#endif
-}
-
 const size_t kMaxPathUnits = PATH_MAX - 1;
 
 NativeString FinalPath(const NativeString& path) {

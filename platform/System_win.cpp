@@ -99,8 +99,6 @@ void Flush(const File& file, const NativeString& path) {
   if (!FlushFileBuffers(file.Get())) RaiseLastError(path);
 }
 
-void StartWriteBack(const File&, uint64_t, size_t) {}
-
 const size_t kMaxPathUnits = MAX_PATH - 1;
 
 namespace {
