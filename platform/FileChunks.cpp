@@ -37,7 +37,7 @@ bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
   for (;;) {
     FirstRead read;
     if (first) {
-      if (first->Error != 0) RaiseFileError(first->Error, nativePath);
+      if (first->Error != 0) os::RaiseError(first->Error, nativePath);
       read = *std::exchange(first, std::nullopt);
     } else {
       read.Bytes = {buffer.data(), os::ReadSome(file, buffer.data(), buffer.size(), nativePath)};
@@ -78,7 +78,7 @@ bool ReadFileChunks(const std::filesystem::path& nativePath, ChunkReader& reader
 
 bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
                     std::span<char> buffer) {
-  if (ahead.Error != 0) RaiseFileError(ahead.Error, nativePath);
+  if (ahead.Error != 0) os::RaiseError(ahead.Error, nativePath);
   std::optional<FirstRead> first;
   if (ahead.Read) first = FirstRead{ahead.Bytes, ahead.ReadSize, ahead.ReadError};
   return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, first);

@@ -26,11 +26,11 @@ inline constexpr std::size_t kFileAheadBytes = std::size_t{32} << 10;
 // A file as it was met ahead of its reader, in the steps OpenForReading,
 // FactsOf and a first ReadSome would have taken.
 struct FileAhead {
-  int Error = 0;      // the errno of a failed open or question for the facts; then nothing more
-  File Opened;        // the open file, O_NONBLOCK as OpenForReading opens it
-  FileFacts Facts;    // asked of the open file
-  bool Read = false;  // the first read was made: Bytes, or ReadError
-  int ReadError = 0;  // that read's errno
+  int Error = 0;             // the system's code (errno) of a failed open or question for the facts
+  File Opened;               // the open file, O_NONBLOCK as OpenForReading opens it
+  FileFacts Facts;           // asked of the open file
+  bool Read = false;         // the first read was made: Bytes, or ReadError
+  int ReadError = 0;         // that read's failure, the system's code
   std::string_view Bytes;    // what it gave (valid until the next file is taken)
   std::size_t ReadSize = 0;  // the most it could give
 };

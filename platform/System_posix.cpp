@@ -37,7 +37,11 @@ bool FileTraits::Close(Native handle) {
 }
 
 void RaiseLastError(const NativeString& path) {
-  RaiseFileError(errno, path);
+  RaiseError(errno, path);
+}
+
+void RaiseError(int err, const NativeString& path) {
+  RaiseFileError(err, path);
 }
 
 File OpenForReading(const NativeString& path) {
