@@ -29,15 +29,13 @@ bin=$build/bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# median RESULT.json: the median seconds of each command, then the ratio of
-# each later one to the first.
+# median RESULT.json: the median seconds of each command, then their ratio (first / second).
 medians() {
   python3 -c '
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 m = [x["median"] for x in r]
-print("  medians: " + ", ".join("%.4f s" % v for v in m) +
-      "; ratios to the first: " + ", ".join("%.2f" % (v / m[0]) for v in m[1:]))
+print("  medians: " + ", ".join("%.4f s" % v for v in m) + ("; ratio %.2f" % (m[0] / m[1]) if len(m) > 1 else ""))
 ' "$1"
 }
 
@@ -48,14 +46,13 @@ for n in $sizes; do
   cp "$data/Dunvel.csv" "$work/seed.csv"
   echo "  ledger file read: $(wc -c <"$data/Dunvel.csv") bytes; mail folder: $(du -sb "$data/mail" | cut -f1) bytes"
 
-  echo "-- the plain read of the same files (one after the other), the batched read, the start-up, cat"
+  echo "-- start-up beside the plain read of the same files (one after the other), the batched read, cat"
   files="$data/Dunvel.ini $data/Dunvel.csv $data/mail"
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/startup.json" \
+  "$repo/bench/interleave.py" "$runs" \
     "$bin/dunvel-read-files $files" \
     "$bin/dunvel-read-files --batched $files" \
     "$bin/dunvel-headless --show-only $data/Dunvel" \
-    "sh -c 'find $data -type f -exec cat {} + >/dev/null'" >/dev/null
-  medians "$work/startup.json"
+    "sh -c 'find $data -type f -exec cat {} + >/dev/null'"
 
   echo "-- start-up and close beside reading the same files and writing and flushing the ledger"
   "$bin/dunvel-headless" "$data/Dunvel"
@@ -63,8 +60,8 @@ for n in $sizes; do
   echo "  ledger file written: $(wc -c <"$work/written.csv") bytes"
   hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/whole.json" \
     --prepare "cp $work/seed.csv $data/Dunvel.csv" \
-    "sh -c 'find $data -type f -exec cat {} + >/dev/null; dd if=$work/written.csv of=$work/copy.csv bs=1M conv=fsync status=none'" \
     "$bin/dunvel-headless $data/Dunvel" \
+    "sh -c 'find $data -type f -exec cat {} + >/dev/null; dd if=$work/written.csv of=$work/copy.csv bs=1M conv=fsync status=none'" \
     >/dev/null
   medians "$work/whole.json"
 
