@@ -20,7 +20,7 @@ sizes=${*:-10000 100000 1000000}
 
 # The configure preset "bench": a release build with the benchmarks.
 (cd "$repo" && cmake --preset bench -B "$build" -DDUNVEL_QT="$qt" >/dev/null)
-targets="dunvel-bench-data dunvel-headless dunvel-stage-bench"
+targets="dunvel-bench-data dunvel-headless dunvel-read-files dunvel-stage-bench"
 [ "$qt" = ON ] && targets="$targets dunvel-grid-bench"
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets -j2 >/dev/null
@@ -46,11 +46,13 @@ for n in $sizes; do
   cp "$data/Dunvel.csv" "$work/seed.csv"
   echo "  ledger file read: $(wc -c <"$data/Dunvel.csv") bytes; mail folder: $(du -sb "$data/mail" | cut -f1) bytes"
 
-  echo "-- start-up beside opening, reading and closing the same files (cat)"
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/startup.json" \
+  echo "-- start-up beside the plain read of the same files (one after the other), the batched read, cat"
+  files="$data/Dunvel.ini $data/Dunvel.csv $data/mail"
+  "$repo/bench/interleave.py" "$runs" \
+    "$bin/dunvel-read-files $files" \
+    "$bin/dunvel-read-files --batched $files" \
     "$bin/dunvel-headless --show-only $data/Dunvel" \
-    "sh -c 'find $data -type f -exec cat {} + >/dev/null'" >/dev/null
-  medians "$work/startup.json"
+    "sh -c 'find $data -type f -exec cat {} + >/dev/null'"
 
   echo "-- start-up and close beside reading the same files and writing and flushing the ledger"
   "$bin/dunvel-headless" "$data/Dunvel"

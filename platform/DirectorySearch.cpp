@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/ByteText.h"
+#include "platform/FilesAhead.h"
 #include "platform/InOutError.h"
 #include "platform/NameList.h"
 #include "platform/NativePath.h"
@@ -58,11 +59,17 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
   Names names = ListPlainFiles(folder, extensions);
   if (names.Size() == 0) return;
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
+  const std::span<char> chunk(buffer.get(), kFileChunkBytes);
+  // The list ends every name with a NUL.
+  os::FilesAhead ahead(folder, names.Size(), [&](size_t i) { return names.Name(i).data(); });
   os::NativeString path;
   for (size_t i = 0; i < names.Size(); ++i) {
     path.assign(folder).append(names.Name(i));
     try {
-      ReadFileChunks(path, reader, {buffer.get(), kFileChunkBytes});
+      if (os::FileAhead* file = ahead.Take(i))
+        ReadFileChunks(*file, path, reader, chunk);
+      else
+        ReadFileChunks(path, reader, chunk);
     } catch (EInOutError& error) {
       // Named as the folder as the user wrote it and the name as listed.
       std::string bytePath(folderBytePath);

@@ -7,28 +7,49 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
+#include "platform/FilesAhead.h"
 #include "platform/InOutError.h"
 #include "platform/System.h"
 
-bool ReadFileChunks(const os::NativeString& nativePath, ChunkReader& reader,
-                    std::span<char> buffer) {
-  os::File file = os::OpenForReading(nativePath);
-  const os::FileFacts opened = os::FactsOf(file, nativePath);
+namespace {
+
+// A read made before: its bytes and the most it could have given, or its failure.
+struct FirstRead {
+  std::string_view Bytes;
+  size_t Size = 0;
+  int Error = 0;
+};
+
+// Reads the open file, whose facts were asked when it was opened, into
+// reader; a first read already made is taken before the file is read on
+// into buffer.
+bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
+                  const os::NativeString& nativePath, ChunkReader& reader, std::span<char> buffer,
+                  std::optional<FirstRead> first) {
   if (opened.Folder) throw EInOutError(kAccessDeniedCode);
   if (!opened.Plain) return false;
   reader.Begin();
   uint64_t total = 0;
   int reads = 0;
   for (;;) {
-    size_t n = os::ReadSome(file, buffer.data(), buffer.size(), nativePath);
+    FirstRead read;
+    if (first) {
+      if (first->Error != 0) os::RaiseError(first->Error, nativePath);
+      read = *std::exchange(first, std::nullopt);
+    } else {
+      read.Bytes = {buffer.data(), os::ReadSome(file, buffer.data(), buffer.size(), nativePath)};
+      read.Size = buffer.size();
+    }
     ++reads;
-    if (n == 0) break;
-    total += n;
-    reader.Read({buffer.data(), n});
+    if (read.Bytes.empty()) break;
+    total += read.Bytes.size();
+    reader.Read(read.Bytes);
     // A read that leaves the buffer unfilled once the file's size is
     // reached has met the end: no further read is needed to learn that.
-    if (n < buffer.size() && total >= opened.Size) break;
+    if (read.Bytes.size() < read.Size && total >= opened.Size) break;
   }
   // The file holds what it held when it was opened: as many bytes, and
   // after more than one read the same size and time. A file read in one
@@ -41,7 +62,24 @@ bool ReadFileChunks(const os::NativeString& nativePath, ChunkReader& reader,
   return true;
 }
 
+}  // namespace
+
+bool ReadFileChunks(const os::NativeString& nativePath, ChunkReader& reader,
+                    std::span<char> buffer) {
+  os::File file = os::OpenForReading(nativePath);
+  return ReadOpenFile(file, os::FactsOf(file, nativePath), nativePath, reader, buffer,
+                      std::nullopt);
+}
+
 bool ReadFileChunks(const std::filesystem::path& nativePath, ChunkReader& reader) {
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   return ReadFileChunks(nativePath.native(), reader, {buffer.get(), kFileChunkBytes});
+}
+
+bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
+                    std::span<char> buffer) {
+  if (ahead.Error != 0) os::RaiseError(ahead.Error, nativePath);
+  std::optional<FirstRead> first;
+  if (ahead.Read) first = FirstRead{ahead.Bytes, ahead.ReadSize, ahead.ReadError};
+  return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, first);
 }

@@ -293,9 +293,6 @@ void FileReplacement::Write(std::string_view bytes) {
   State& s = *state_;
   NamingFile(s.Kept.BytePath, [&] {
     WriteAllBytes(s.New.File, bytes, s.InPlace ? s.Target : s.New.Path);
-    // The disk starts on these bytes now, while the next piece is made, so
-    // that Commit's flush has little left to wait for.
-    os::StartWriteBack(s.New.File, s.Written, bytes.size());
     s.Written += bytes.size();
   });
 }

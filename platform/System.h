@@ -45,6 +45,9 @@ using File = UniqueHandle<FileTraits>;
 // Raises EInOutError for the call on path that has just failed; the path
 // tells a missing folder from a missing file where the system does not.
 [[noreturn]] void RaiseLastError(const NativeString& path);
+// The same for a call on path that failed with the system's error code err
+// (errno on Linux).
+[[noreturn]] void RaiseError(int err, const NativeString& path);
 
 // Opens an existing file for reading; others may read it but not write it
 // where the system can refuse that. The open never waits: a FIFO without a
@@ -77,9 +80,6 @@ File CreateForWriting(const NativeString& path, Creation creation);
 
 // Flushes the file's bytes to the disk.
 void Flush(const File& file, const NativeString& path);
-// Asks the disk to start on bytes just written, without waiting; a failure
-// shows at the flush. Nothing where the system has no such call.
-void StartWriteBack(const File& file, uint64_t offset, size_t size);
 
 // The longest path, in native units, that the system's calls take (on
 // Windows MAX_PATH less its terminating zero); a longer one is refused.

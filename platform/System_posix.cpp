@@ -37,7 +37,11 @@ bool FileTraits::Close(Native handle) {
 }
 
 void RaiseLastError(const NativeString& path) {
-  RaiseFileError(errno, path);
+  RaiseError(errno, path);
+}
+
+void RaiseError(int err, const NativeString& path) {
+  RaiseFileError(err, path);
 }
 
 File OpenForReading(const NativeString& path) {
@@ -84,14 +88,6 @@ File CreateForWriting(const NativeString& path, Creation creation) {
 
 void Flush(const File& file, const NativeString& path) {
   if (::fsync(file.Get()) != 0) RaiseLastError(path);
-}
-
-void StartWriteBack([[maybe_unused]] const File& file, [[maybe_unused]] uint64_t offset,
-                    [[maybe_unused]] size_t size) {
-#ifdef DUNVEL_HAVE_SYNC_FILE_RANGE
-  ::sync_file_range(file.Get(), static_cast<off_t>(offset), static_cast<off_t>(size),
-                    SYNC_FILE_RANGE_WRITE);
-#endif
 }
 
 const size_t kMaxPathUnits = PATH_MAX - 1;

@@ -49,8 +49,12 @@ bool FileTraits::Close(Native handle) {
   return CloseHandle(handle) != 0;
 }
 
-void RaiseLastError(const NativeString&) {
-  throw EInOutError(static_cast<int>(GetLastError()));
+void RaiseLastError(const NativeString& path) {
+  RaiseError(static_cast<int>(GetLastError()), path);
+}
+
+void RaiseError(int err, const NativeString&) {
+  throw EInOutError(err);
 }
 
 File OpenForReading(const NativeString& path) {
@@ -98,8 +102,6 @@ File CreateForWriting(const NativeString& path, Creation creation) {
 void Flush(const File& file, const NativeString& path) {
   if (!FlushFileBuffers(file.Get())) RaiseLastError(path);
 }
-
-void StartWriteBack(const File&, uint64_t, size_t) {}
 
 const size_t kMaxPathUnits = MAX_PATH - 1;
 

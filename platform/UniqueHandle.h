@@ -34,6 +34,8 @@ class UniqueHandle {
   // Closes now, so that an error the close reports (a delayed write's) is
   // seen; false when the system reports one. A handle not open is left alone.
   bool Close() { return !IsOpen() || Traits::Close(std::exchange(handle_, Traits::Invalid())); }
+  // Hands the handle over to whoever closes it now; this one is no longer open.
+  Native Release() { return std::exchange(handle_, Traits::Invalid()); }
 
  private:
   Native handle_ = Traits::Invalid();

@@ -1,16 +1,29 @@
 #include "platform/DirectorySearch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/FilesAhead.h"
+#include "platform/InOutError.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/FilesRead.h"
+#include "tests/support/HangGuard.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(DirectorySearch, FindsPlainFilesEndingInTheExtensionInByteOrder) {
   TempFolder folder;
@@ -77,6 +90,184 @@ TEST(DirectorySearch, ListsAndReadsNamesInByteOrderWhereverTheyDiffer) {
     std::sort(expected.begin(), expected.end());
 
     EXPECT_EQ(FolderContents(folder.Bytes(), {".txt"}), expected);
+  }
+}
+
+// Files named m000.txt, m001.txt, ..., each holding its own name.
+std::string MailName(std::size_t i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "m%03zu.txt", i);
+  return name;
+}
+
+std::vector<std::string> WriteMails(const TempFolder& folder, std::size_t count) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) {
+    names.push_back(MailName(i));
+    std::ofstream(folder.Path() / names.back(), std::ios::binary) << names.back();
+  }
+  return names;
+}
+
+// What a stage of the folder search did: the files read to their end, and
+// the error that stopped it ("" when none did).
+struct Outcome {
+  std::vector<std::string> Ended;
+  std::string Error;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << outcome.Ended.size() << " files, error \"" << outcome.Error << "\"";
+}
+
+// A reader that runs an action once, when the first file has been read,
+// so that a later file changes while the search is under way.
+class ChangingReader final : public ChunkReader {
+ public:
+  explicit ChangingReader(std::function<void()> change) : change_(std::move(change)) {}
+  void Begin() override { read_.Begin(); }
+  void Read(std::string_view chunk) override { read_.Read(chunk); }
+  void End() override {
+    read_.End();
+    if (change_) std::exchange(change_, nullptr)();
+  }
+  const FilesRead& Files() const { return read_; }
+
+ private:
+  FilesRead read_;
+  std::function<void()> change_;
+};
+
+Outcome Search(const TempFolder& folder, const std::function<void()>& change = nullptr) {
+  ChangingReader reader(change);
+  Outcome outcome;
+  try {
+    HangGuard guard;
+    ReadPlainFiles(folder.Bytes(), {{".txt"}}, reader);
+  } catch (const EInOutError& error) {
+    outcome.Error = error.what();
+  }
+  outcome.Ended = reader.Files().EndedFiles();
+  return outcome;
+}
+
+// The files from first on to count.
+std::vector<std::string> Slice(const std::vector<std::string>& names, std::size_t first,
+                               std::size_t count) {
+  return {names.begin() + static_cast<std::ptrdiff_t>(first),
+          names.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+// The cases below are about the files read ahead in batches; where the
+// kernel refuses io_uring to the process they would only repeat the cases
+// of the files read one by one.
+bool FilesAreReadAhead() {
+  TempFolder folder;
+  WriteMails(folder, 1);
+  ClearFaults();
+  Search(folder);
+  return RingsSetUp() > 0;
+}
+
+// A file of a later batch, changed once the search is under way, fails, is
+// skipped or is read as the reader's own calls would have it: the stage
+// stops at it with its message and keeps every file before it, or skips a
+// file that is no plain file, or reads a larger one in chunks.
+TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "the kernel refuses io_uring: no file is read ahead";
+  const std::size_t later = os::kFilesAheadBatch;  // the first file of the second batch
+  const std::string large(2 * os::kFileAheadBytes + 5, 'x');
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    std::string error;  // "" when the stage goes on
+    bool skipped;       // the file gives nothing and the stage goes on
+  };
+  const Case cases[] = {
+      {"removed", [](const fs::path& p) { fs::remove(p); }, "File not found", false},
+      {"a folder",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "File access denied", false},
+      {"a FIFO",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       },
+       "", true},
+      {"a link to a device",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/zero", p);
+       },
+       "", true},
+      {"larger than a read ahead",
+       [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << large; },
+       "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    std::vector<std::string> names = WriteMails(folder, later + 3);
+    Outcome expected{names, c.error};
+    if (!c.error.empty()) expected.Ended = Slice(names, 0, later);
+    if (c.skipped)
+      expected.Ended.erase(expected.Ended.begin() + static_cast<std::ptrdiff_t>(later));
+    if (c.error.empty() && !c.skipped) expected.Ended[later] = large;
+
+    ClearFaults();
+    EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
+    EXPECT_EQ(RingsSetUp(), 1);
+  }
+}
+
+// Every size around the most that is read ahead whole: each file whole,
+// in name order.
+TEST(DirectorySearch, FilesOfEverySizeAroundTheReadAheadAreReadWhole) {
+  TempFolder folder;
+  std::vector<std::string> expected;
+  std::size_t i = 0;
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, os::kFileAheadBytes - 1, os::kFileAheadBytes,
+        os::kFileAheadBytes + 1, kFileChunkBytes, kFileChunkBytes + 1, std::size_t{3}}) {
+    std::string bytes(size, static_cast<char>('a' + i));
+    std::ofstream(folder.Path() / MailName(i++), std::ios::binary) << bytes;
+    expected.push_back(bytes);
+  }
+  for (std::size_t j = 0; j < 2 * os::kFilesAheadBatch; ++j) {
+    std::ofstream(folder.Path() / MailName(i++), std::ios::binary) << j;
+    expected.push_back(std::to_string(j));
+  }
+  EXPECT_EQ(FolderContents(folder.Bytes(), {".txt"}), expected);
+}
+
+// Permissions as a user has them (the tests run as root in CI, whom no
+// permission stops): a file the user may not read stops the stage with
+// "File access denied", in the first batch read ahead or a later one, and
+// the files before it are kept.
+TEST(DirectorySearch, AFileTheUserMayNotReadStopsTheStageWhereverItLies) {
+  std::optional<TestUser> user = MakeTestUser("dunvel-reader");
+  if (!user) GTEST_SKIP() << "not root: no other user to run as";
+  const std::string way = FilesAreReadAhead() ? "read ahead" : "read one by one";
+  for (std::size_t unreadable : {std::size_t{2}, os::kFilesAheadBatch + 1}) {
+    SCOPED_TRACE(unreadable);
+    TempFolder folder;
+    ::chmod(folder.Path().c_str(), 0755);
+    std::vector<std::string> names = WriteMails(folder, os::kFilesAheadBatch + 4);
+    for (const std::string& name : names) ::chmod((folder.Path() / name).c_str(), 0644);
+    ::chmod((folder.Path() / names[unreadable]).c_str(), 0);
+
+    std::string outcome = RunAsUser(*user, [&] {
+      ClearFaults();
+      Outcome seen = Search(folder);
+      bool kept = seen.Ended == Slice(names, 0, unreadable);
+      return seen.Error + (kept ? ", the files before it kept, " : ", other files read, ") +
+             (RingsSetUp() > 0 ? "read ahead" : "read one by one");
+    });
+    EXPECT_EQ(outcome, "File access denied, the files before it kept, " + way);
   }
 }
 

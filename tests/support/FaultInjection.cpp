@@ -44,6 +44,7 @@ struct State {
   std::map<int, std::string> openPaths;  // descriptors opened through open(), by path
   DiskSpace space;
   int fired = 0;
+  int rings = 0;  // rings set up
 };
 
 State& Faults() {
@@ -184,6 +185,13 @@ void ClearFaults() {
   s.actions.clear();
   s.space = {};
   s.fired = 0;
+  s.rings = 0;
+}
+
+int RingsSetUp() {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.rings;
 }
 
 int FaultsFired() {
@@ -275,6 +283,25 @@ int rename(const char* from, const char* to) {
   static auto real = Next<int (*)(const char*, const char*)>("rename");
   if (Take(FileOp::Rename, to)) return -1;
   return real(from, to);
+}
+
+// Files read through the kernel's ring of batched calls (io_uring) go past
+// the C library's calls that the faults take the place of. While a fault or
+// an action is set, the ring cannot be set up, as on a kernel without it, and
+// the files are read through the calls the faults reach; without one, the
+// ring works as it does for the user.
+struct io_uring;
+int io_uring_queue_init(unsigned entries, struct io_uring* ring, unsigned flags) {
+  using InitFn = int (*)(unsigned, struct io_uring*, unsigned);
+  static auto real = Next<InitFn>("io_uring_queue_init");
+  if (Armed() || real == nullptr) return -ENOSYS;
+  int rc = real(entries, ring, flags);
+  if (rc == 0) {
+    State& s = Faults();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.rings;
+  }
+  return rc;
 }
 
 }  // extern "C"

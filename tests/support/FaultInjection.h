@@ -2,7 +2,10 @@
 // fail with a chosen errno, so that every failure path of the start-up
 // sequence and the close action can be driven without special files or
 // privileges. Linking this library into a test executable interposes the C
-// library's file calls; production code is untouched.
+// library's file calls; production code is untouched. While a fault or an
+// action is set, the kernel's ring of batched file calls (io_uring) cannot
+// be set up, so that the files are read through the calls that the faults
+// reach.
 #pragma once
 
 #include <functional>
@@ -35,6 +38,11 @@ void ClearFaults();
 
 // How many injected faults have fired since the last ClearFaults.
 int FaultsFired();
+
+// How many rings of batched file calls were set up since the last
+// ClearFaults: none where the kernel refuses io_uring to the process (or
+// the program was built without it), and the files were read one by one.
+int RingsSetUp();
 
 // Clears the faults when it goes out of scope.
 struct FaultScope {
