@@ -1,6 +1,7 @@
 #include "ledger/MerchantName.h"
 
 #include "platform/Charsets.h"
+#include "platform/FileName.h"
 
 namespace {
 
@@ -12,16 +13,12 @@ constexpr std::string_view kLabel = "\x81\x45\x82\xb2\x97\x98\x97\x70\x89\xc1";
 // "：" in CP932.
 constexpr std::string_view kColon = "\x81\x46";
 
-bool IsLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // The position just past the first full-width colon, a character at a time
 // so that no pair straddling two characters is taken for it.
 std::size_t PastColon(std::string_view cp932) {
   for (std::size_t at = 0; at + 1 < cp932.size();) {
     if (cp932.substr(at, 2) == kColon) return at + 2;
-    at += IsLeadByte(static_cast<unsigned char>(cp932[at])) ? 2 : 1;
+    at += IsCp932LeadByte(static_cast<unsigned char>(cp932[at])) ? 2 : 1;
   }
   return std::string_view::npos;
 }
