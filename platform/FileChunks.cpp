@@ -16,26 +16,19 @@
 
 namespace {
 
-// A read made before: its bytes and the most it could have given, or its failure.
-struct FirstRead {
-  std::string_view Bytes;
-  size_t Size = 0;
-  int Error = 0;
-};
-
 // Reads the open file, whose facts were asked when it was opened, into
 // reader; a first read already made is taken before the file is read on
 // into buffer.
 bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
                   const os::NativeString& nativePath, ChunkReader& reader, std::span<char> buffer,
-                  std::optional<FirstRead> first) {
+                  std::optional<os::ChunkRead> first) {
   if (opened.Folder) throw EInOutError(kAccessDeniedCode);
   if (!opened.Plain) return false;
   reader.Begin();
   uint64_t total = 0;
   int reads = 0;
   for (;;) {
-    FirstRead read;
+    os::ChunkRead read;
     if (first) {
       if (first->Error != 0) os::RaiseError(first->Error, nativePath);
       read = *std::exchange(first, std::nullopt);
@@ -79,7 +72,5 @@ bool ReadFileChunks(const std::filesystem::path& nativePath, ChunkReader& reader
 bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
                     std::span<char> buffer) {
   if (ahead.Error != 0) os::RaiseError(ahead.Error, nativePath);
-  std::optional<FirstRead> first;
-  if (ahead.Read) first = FirstRead{ahead.Bytes, ahead.ReadSize, ahead.ReadError};
-  return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, first);
+  return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, ahead.FirstRead);
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -23,16 +24,23 @@ inline constexpr std::size_t kFilesAheadBatch = 64;
 // opened ahead and read by the reader in chunks.
 inline constexpr std::size_t kFileAheadBytes = std::size_t{32} << 10;
 
+// One read of a file: what it gave and the most it could have given, or
+// its failure.
+struct ChunkRead {
+  std::string_view Bytes;
+  std::size_t Size = 0;
+  int Error = 0;  // the system's code (errno)
+};
+
 // A file as it was met ahead of its reader, in the steps OpenForReading,
 // FactsOf and a first ReadSome would have taken.
 struct FileAhead {
-  int Error = 0;             // the system's code (errno) of a failed open or question for the facts
-  File Opened;               // the open file, O_NONBLOCK as OpenForReading opens it
-  FileFacts Facts;           // asked of the open file
-  bool Read = false;         // the first read was made: Bytes, or ReadError
-  int ReadError = 0;         // that read's failure, the system's code
-  std::string_view Bytes;    // what it gave (valid until the next file is taken)
-  std::size_t ReadSize = 0;  // the most it could give
+  int Error = 0;    // the system's code (errno) of a failed open or question for the facts
+  File Opened;      // the open file, O_NONBLOCK as OpenForReading opens it
+  FileFacts Facts;  // asked of the open file
+  // The first read, when it was made (its bytes valid until the next file
+  // is taken).
+  std::optional<ChunkRead> FirstRead;
 };
 
 class FilesAhead {

@@ -138,13 +138,12 @@ struct FilesAhead::Batch {
       // A read that would wait (a file not in memory, opened without
       // waiting) is left to the reader's own read, which waits.
       if (res == -EAGAIN) return;
-      file.Read = true;
-      file.ReadSize = kSlotBytes;
-      if (res < 0)
-        file.ReadError = -res;
-      else
-        file.Bytes = {&Slots[static_cast<std::size_t>(&file - Files.data()) * kSlotBytes],
-                      static_cast<std::size_t>(res)};
+      if (res < 0) {
+        file.FirstRead = ChunkRead{{}, kSlotBytes, -res};
+      } else {
+        const char* slot = &Slots[static_cast<std::size_t>(&file - Files.data()) * kSlotBytes];
+        file.FirstRead = ChunkRead{{slot, static_cast<std::size_t>(res)}, kSlotBytes, 0};
+      }
     };
     return Run(reads, read);
   }
