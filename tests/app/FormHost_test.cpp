@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/TempFolder.h"
 
@@ -282,35 +282,19 @@ TEST(FormHost, MemoryThatRunsOutIsShownAsTheRunTimeWordsIt) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer's allocator stops the program instead of failing";
 #endif
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string shown;
-    {
-      HostedForm hosted;
-      std::string settings = hosted.SettingsPath();
-      if (::truncate(settings.c_str(), off_t{1} << 30) != 0) ::_exit(2);
-      rlimit limit{};
-      ::getrlimit(RLIMIT_AS, &limit);
-      limit.rlim_cur = VirtualMemoryBytes() + (std::size_t{256} << 20);
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
-      hosted.Host().WindowShown();
-      for (const Box& box : hosted.Boxes()) shown += box.text + "\n";
-    }
-    ssize_t written = ::write(channel[1], shown.data(), shown.size());
-    ::_exit(written == static_cast<ssize_t>(shown.size()) ? 0 : 4);
-  }
-  ::close(channel[1]);
-  std::string shown;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string shown = RunInChildProcess([]() -> std::string {
+    HostedForm hosted;
+    std::string settings = hosted.SettingsPath();
+    if (::truncate(settings.c_str(), off_t{1} << 30) != 0) return "no settings file of 1 GiB";
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = VirtualMemoryBytes() + (std::size_t{256} << 20);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return "no memory limit";
+    hosted.Host().WindowShown();
+    std::string boxes;
+    for (const Box& box : hosted.Boxes()) boxes += box.text + "\n";
+    return boxes;
+  });
   EXPECT_EQ(shown, "Out of memory.\n");
 }
 

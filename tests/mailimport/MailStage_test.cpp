@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "platform/NativePath.h"
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/HangGuard.h"
 #include "tests/support/TempFolder.h"
@@ -307,37 +307,21 @@ TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
                Mail("Thu, 1 May 2008 13:00:00 +0900", "3,000", "Small", MailForm::ShiftJis));
   ASSERT_EQ(fs::file_size(folder.Path() / "big.txt"), static_cast<uintmax_t>(kBigFileBytes));
 
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string result;
-    {
-      LedgerGrid ledger;
-      std::ofstream("/proc/self/clear_refs") << "5";  // the peak set back to what is resident
-      const long before = MemoryKiB("VmRSS");
-      try {
-        ReadMailStage(ledger, folder.Settings());
-      } catch (const std::exception& e) {
-        result = std::string("error: ") + e.what() + "\n";
-      }
-      result = std::to_string(MemoryKiB("VmHWM") - before) + "\n" + result;
-      for (const Entry& e : AppendedEntries(ledger))
-        result += e.Date + "|" + e.Amount + "|" + e.Merchant + "\n";
+  const std::string result = RunInChildProcess([&] {
+    std::string read;
+    LedgerGrid ledger;
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak set back to what is resident
+    const long before = MemoryKiB("VmRSS");
+    try {
+      ReadMailStage(ledger, folder.Settings());
+    } catch (const std::exception& e) {
+      read = std::string("error: ") + e.what() + "\n";
     }
-    ssize_t written = ::write(channel[1], result.data(), result.size());
-    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-  }
-  ::close(channel[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    read = std::to_string(MemoryKiB("VmHWM") - before) + "\n" + read;
+    for (const Entry& e : AppendedEntries(ledger))
+      read += e.Date + "|" + e.Amount + "|" + e.Merchant + "\n";
+    return read;
+  });
   const std::size_t firstLine = result.find('\n');
   ASSERT_NE(firstLine, std::string::npos);
   const long peak = std::stol(result.substr(0, firstLine));

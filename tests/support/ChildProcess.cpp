@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 std::string RunInChildProcess(const std::function<std::string()>& work) {
   int channel[2];
@@ -19,14 +20,20 @@ std::string RunInChildProcess(const std::function<std::string()>& work) {
     } catch (const std::exception& e) {
       result = std::string("exception: ") + e.what();
     }
-    (void)!::write(channel[1], result.data(), result.size());
-    ::_exit(0);
+    bool written =
+        ::write(channel[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+    ::_exit(written ? 0 : 1);
   }
   ::close(channel[1]);
   std::string result;
   char buffer[512];
   for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
   ::close(channel[0]);
-  ::waitpid(child, nullptr, 0);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return result + "\nchild not waited for";
+  if (WIFSIGNALED(status))
+    result += "\nchild ended by signal " + std::to_string(WTERMSIG(status));
+  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    result += "\nchild ended with exit code " + std::to_string(WEXITSTATUS(status));
   return result;
 }

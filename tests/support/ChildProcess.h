@@ -8,6 +8,8 @@
 #include <string>
 
 // Runs work in a forked child and returns the text it returned
-// ("exception: ..." when it threw). The child ends without running the
-// parent's exit handlers.
+// ("exception: ..." when it threw), followed by "child ended by signal N"
+// or "child ended with exit code N" when it did not end as work returned
+// (killed, say, or out of memory in a way the run time could not report). The
+// child ends without running the parent's exit handlers.
 std::string RunInChildProcess(const std::function<std::string()>& work);
