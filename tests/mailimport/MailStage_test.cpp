@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,11 +226,7 @@ TEST(MailStage, AFileThatChangesWhileItIsReadStopsTheStageAndAddsNothing) {
   // The same bytes written again, with a later modification time.
   auto sameAgain = [&](const fs::path& p, const std::string& bytes) {
     rewrite(p, bytes);
-    struct stat info {};
-    ASSERT_EQ(::stat(p.c_str(), &info), 0);
-    timespec times[2] = {info.st_atim, info.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
   };
   struct Case {
     const char* what;

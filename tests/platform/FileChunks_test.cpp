@@ -1,10 +1,9 @@
 #include "platform/FileChunks.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,11 +117,7 @@ TEST(FileChunks, AFileThatChangesWhileItIsReadRaisesError32) {
   // The same bytes written again, a second later: the size stays, the time does not.
   auto rewrite = [&] {
     WriteFile(path, bytes);
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    timespec times[2] = {info.st_atim, info.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
   };
   auto readAgain = [&] { std::ifstream(path, std::ios::binary).get(); };
   struct Case {
