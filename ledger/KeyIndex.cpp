@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -10,34 +11,31 @@ constexpr size_t kMinSlots = 64;
 }  // namespace
 
 void KeyIndex::Clear() {
-  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(slots_);
+  rowMask_ = 0;
   count_ = 0;
 }
 
-void KeyIndex::Reserve(size_t keys) {
-  if (keys * 2 > slots_.size()) Rehash(std::max(kMinSlots, std::bit_ceil(keys * 2)));
+bool KeyIndex::Fits(size_t keys, size_t rows) const {
+  return keys * 4 <= slots_.size() * 3 && rows <= rowMask_;
 }
 
-void KeyIndex::Insert(uint32_t row, uint32_t hash) {
-  if ((count_ + 1) * 2 > slots_.size()) Rehash(std::max(kMinSlots, slots_.size() * 2));
-  Place(row, hash);
+void KeyIndex::Reset(size_t keys, size_t rows) {
+  Clear();
+  // Half the slots used: full at three quarters, when the index is built again.
+  slots_.resize(std::max(kMinSlots, keys * 2));
+  // Room for twice the rows asked for; a row number plus one must fit, and
+  // the grid numbers its rows with an int, so 32 bits always do.
+  uint64_t rowLimit =
+      std::min<uint64_t>(uint64_t{rows} * 2 + 1, std::numeric_limits<uint32_t>::max());
+  rowMask_ = static_cast<uint32_t>((uint64_t{1} << std::bit_width(rowLimit)) - 1);
 }
 
-void KeyIndex::Rehash(size_t slots) {
-  std::vector<Slot> old(slots);
-  old.swap(slots_);
-  count_ = 0;
-  for (const Slot& entry : old)
-    if (entry.RowPlusOne != 0) Place(entry.RowPlusOne - 1, entry.Hash);
-}
-
-void KeyIndex::Place(uint32_t row, uint32_t hash) {
-  size_t mask = slots_.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    if (slots_[slot].RowPlusOne == 0) {
-      slots_[slot] = {row + 1, hash};
-      ++count_;
-      return;
-    }
-  }
+bool KeyIndex::Insert(uint32_t row, uint64_t hash) {
+  if (!Fits(count_ + 1, size_t{row} + 1)) return false;
+  size_t slot = HomeOf(hash);
+  while (slots_[slot] != 0) slot = NextSlot(slot);
+  slots_[slot] = TagOf(hash) | (row + 1);
+  ++count_;
+  return true;
 }

@@ -1,8 +1,11 @@
 // The index behind the duplicate test: which rows hold a key text, found in
-// constant time. It keeps each row's number beside the hash of its text and
-// not the texts themselves, so that neither a probe past another text nor a
-// rehash reads the rows; a probe reads a row's text only where the hashes
-// agree, through the function the caller gives. The caller chooses the hash.
+// constant time. It keeps each row's number in four bytes, beside as many
+// bits of the text's hash as the row number leaves free, and not the texts
+// themselves: a probe reads a row's text only where those bits agree,
+// through the function the caller gives. Holding only part of each hash, it
+// cannot rehash itself; when it outgrows its room the caller builds it
+// afresh from the rows (Reset, then every row again). The caller chooses the
+// hash; the slot comes from its low half, the kept bits from its high one.
 #pragma once
 
 #include <cstddef>
@@ -15,36 +18,41 @@ class KeyIndex {
   size_t Size() const { return count_; }
   // Forgets every row and gives back the memory.
   void Clear();
-  // Room for keys rows in all, taken at once rather than by doubling on the
-  // way: a rehash moves every row to a new place.
-  void Reserve(size_t keys);
-  // Adds a row whose text has this hash; a row may be added once.
-  void Insert(uint32_t row, uint32_t hash);
+  // True when keys rows in all, each numbered below rows, fit without a Reset.
+  bool Fits(size_t keys, size_t rows) const;
+  // Forgets every row and makes room for keys rows numbered below rows, with
+  // room to grow: half as many keys again, and twice the row numbers.
+  void Reset(size_t keys, size_t rows);
+  // Adds a row whose text has this hash; a row may be added once. False,
+  // adding nothing, when the row does not fit (see Fits).
+  bool Insert(uint32_t row, uint64_t hash);
   // True when some row added with this hash has this text, as textOf(row) gives it.
   template <typename TextOf>
-  bool Contains(std::string_view text, uint32_t hash, TextOf textOf) const;
+  bool Contains(std::string_view text, uint64_t hash, TextOf textOf) const;
 
  private:
-  // Open addressing with linear probing, at most half the slots used.
-  struct Slot {
-    uint32_t RowPlusOne = 0;  // 0 marks a free slot
-    uint32_t Hash = 0;        // the low bits of the text's hash
-  };
+  // Open addressing with linear probing, at most three quarters of the
+  // slots used. A slot holds the row's number plus one in the bits of
+  // rowMask_ (0 marks a free slot) and the high bits of the hash above them.
+  uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash >> 32) & ~rowMask_; }
+  // The first slot to try: the low half of the hash scaled to the slots.
+  size_t HomeOf(uint64_t hash) const {
+    return static_cast<size_t>((hash & 0xFFFFFFFFu) * slots_.size() >> 32);
+  }
+  size_t NextSlot(size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
 
-  void Rehash(size_t slots);
-  void Place(uint32_t row, uint32_t hash);
-
-  std::vector<Slot> slots_;  // a power of two of them, or none
+  std::vector<uint32_t> slots_;  // at most 2^32 of them
+  uint32_t rowMask_ = 0;         // the low bits that hold a row's number plus one
   size_t count_ = 0;
 };
 
 template <typename TextOf>
-bool KeyIndex::Contains(std::string_view text, uint32_t hash, TextOf textOf) const {
+bool KeyIndex::Contains(std::string_view text, uint64_t hash, TextOf textOf) const {
   if (slots_.empty()) return false;
-  size_t mask = slots_.size() - 1;
-  for (size_t slot = hash & mask; slots_[slot].RowPlusOne != 0; slot = (slot + 1) & mask) {
-    const Slot& entry = slots_[slot];
-    if (entry.Hash == hash && textOf(entry.RowPlusOne - 1) == text) return true;
+  uint32_t tag = TagOf(hash);
+  for (size_t slot = HomeOf(hash); slots_[slot] != 0; slot = NextSlot(slot)) {
+    uint32_t entry = slots_[slot];
+    if ((entry & ~rowMask_) == tag && textOf((entry & rowMask_) - 1) == text) return true;
   }
   return false;
 }

@@ -113,7 +113,7 @@ void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
 
 std::string_view RowStore::Packed(const RowRef& ref) const {
   if (ref.Size == 0) return {};
-  return std::string_view(blocks_[ref.Block].data() + ref.Offset, ref.Size);
+  return std::string_view(blocks_[ref.Block].data() + ref.Offset(), ref.Size);
 }
 
 std::string_view RowStore::CellOf(const RowRef& ref, size_t col) const {
@@ -127,39 +127,56 @@ RowStore::RowRef RowStore::AppendToStore(std::string_view packed) {
   if (packed.size() > std::numeric_limits<uint32_t>::max() - kRowSlack)
     throw std::length_error("a grid row is too long");
   size_t capacity = packed.size() + kRowSlack;
-  if (blocks_.empty() || blocks_.back().size() + capacity > blocks_.back().capacity()) {
+  // A row starts within the first kBlockBytes of a block; a longer row has a block of its own.
+  if (blocks_.empty() || blocks_.back().size() >= kBlockBytes ||
+      blocks_.back().size() + capacity > blocks_.back().capacity()) {
     blocks_.emplace_back();
     blocks_.back().reserve(std::max(kBlockBytes, capacity));
   }
   std::string& block = blocks_.back();
-  RowRef ref{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size()),
-             static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(capacity)};
+  RowRef ref;
+  ref.Block = static_cast<uint32_t>(blocks_.size() - 1);
+  ref.Place = static_cast<uint32_t>(block.size());
+  Place(ref, packed.size(), capacity);
   block.resize(block.size() + capacity);
-  std::memcpy(block.data() + ref.Offset, packed.data(), packed.size());
+  std::memcpy(block.data() + ref.Offset(), packed.data(), packed.size());
   storeBytes_ += capacity;
   return ref;
 }
 
+void RowStore::Place(RowRef& ref, size_t size, size_t capacity) {
+  size_t room = capacity - size;
+  if (room > kMaxRoom) {
+    freeBytes_ += room - kMaxRoom;
+    room = kMaxRoom;
+  }
+  ref.Size = static_cast<uint32_t>(size);
+  ref.Place = static_cast<uint32_t>(ref.Offset() | room << kOffsetBits);
+}
+
 bool RowStore::GrowInPlace(RowRef& ref, size_t size) {
-  if (ref.Capacity == 0) return false;
-  if (size <= ref.Capacity) return true;
+  size_t held = ref.Capacity();
+  if (held == 0) return false;
+  if (size <= held) {
+    Place(ref, size, held);
+    return true;
+  }
   // The row last stored grows where it is: the readers fill a row cell by cell.
   if (ref.Block + 1 != blocks_.size()) return false;
   std::string& block = blocks_.back();
   size_t capacity = size + kRowSlack;
-  if (ref.Offset + ref.Capacity != block.size() || ref.Offset + capacity > block.capacity() ||
+  if (ref.Offset() + held != block.size() || ref.Offset() + capacity > block.capacity() ||
       capacity > std::numeric_limits<uint32_t>::max())
     return false;
-  block.resize(ref.Offset + capacity);
-  storeBytes_ += capacity - ref.Capacity;
-  ref.Capacity = static_cast<uint32_t>(capacity);
+  block.resize(ref.Offset() + capacity);
+  storeBytes_ += capacity - held;
+  Place(ref, size, capacity);
   return true;
 }
 
 void RowStore::StoreRow(RowRef& ref, std::string_view packed) {
   if (GrowInPlace(ref, packed.size())) {
-    std::memcpy(blocks_[ref.Block].data() + ref.Offset, packed.data(), packed.size());
-    ref.Size = static_cast<uint32_t>(packed.size());
+    std::memcpy(blocks_[ref.Block].data() + ref.Offset(), packed.data(), packed.size());
     return;
   }
   RowRef moved = AppendToStore(packed);
@@ -169,7 +186,7 @@ void RowStore::StoreRow(RowRef& ref, std::string_view packed) {
 }
 
 void RowStore::ReleaseRow(RowRef& ref) {
-  freeBytes_ += ref.Capacity;
+  freeBytes_ += ref.Capacity();
   ref = RowRef{};
 }
 
@@ -180,8 +197,8 @@ void RowStore::CompactIfSparse() {
   storeBytes_ = 0;
   freeBytes_ = 0;
   for (RowRef& ref : rows_) {
-    if (ref.Capacity == 0) continue;
-    ref = AppendToStore(std::string_view(old[ref.Block].data() + ref.Offset, ref.Size));
+    if (ref.Capacity() == 0) continue;
+    ref = AppendToStore(std::string_view(old[ref.Block].data() + ref.Offset(), ref.Size));
   }
 }
 
@@ -213,7 +230,7 @@ void RowStore::SetCell(size_t row, size_t col, std::string_view text) {
   if (LocateCell(packed, col, prefix, begin, length)) {
     if (length == text.size()) {
       if (length > 0)
-        std::memcpy(blocks_[ref.Block].data() + ref.Offset + begin, text.data(), length);
+        std::memcpy(blocks_[ref.Block].data() + ref.Offset() + begin, text.data(), length);
       return;
     }
     scratch_.assign(packed.substr(0, prefix));
@@ -226,13 +243,13 @@ void RowStore::SetCell(size_t row, size_t col, std::string_view text) {
   if (text.empty()) return;
   size_t stored = CountCells(packed);
   size_t added = col - stored + LengthBytes(text.size()) + text.size();
-  if (GrowInPlace(ref, ref.Size + added)) {
+  size_t size = ref.Size;
+  if (GrowInPlace(ref, size + added)) {
     // The readers fill a row cell by cell: the new cell goes after the others.
-    char* out = blocks_[ref.Block].data() + ref.Offset + ref.Size;
+    char* out = blocks_[ref.Block].data() + ref.Offset() + size;
     out = std::fill_n(out, col - stored, '\0');
     out = WriteLength(out, text.size());
     std::memcpy(out, text.data(), text.size());
-    ref.Size = static_cast<uint32_t>(ref.Size + added);
     return;
   }
   scratch_.assign(packed);
@@ -243,7 +260,7 @@ void RowStore::SetCell(size_t row, size_t col, std::string_view text) {
 }
 
 void RowStore::KeepCells(size_t cols) {
-  for (RowRef& ref : rows_) ref.Size = static_cast<uint32_t>(TruncatedSize(Packed(ref), cols));
+  for (RowRef& ref : rows_) Place(ref, TruncatedSize(Packed(ref), cols), ref.Capacity());
 }
 
 void RowStore::EraseRow(size_t row) {
@@ -281,6 +298,17 @@ void RowStore::SortRows(size_t first, size_t col,
   // order as one stable sort.
   auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
-  SortByKeyCopies<RowRef>(sortedEnd, rows_.end(), key, compare);
+  // The rest is sorted a slice at a time, so that the copies of its keys
+  // stay small beside the store, and the slices merged; each merge keeps the
+  // earlier slice's rows first among equal keys.
+  constexpr std::ptrdiff_t kSlice = std::ptrdiff_t{1} << 18;
+  auto end = rows_.end();
+  auto upTo = [end](auto it, std::ptrdiff_t n) { return it + std::min(n, end - it); };
+  for (auto slice = sortedEnd; slice < end; slice = upTo(slice, kSlice))
+    SortByKeyCopies<RowRef>(slice, upTo(slice, kSlice), key, compare);
+  for (std::ptrdiff_t width = kSlice; width < end - sortedEnd; width *= 2) {
+    for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
+      std::inplace_merge(left, left + width, upTo(left, 2 * width), less);
+  }
   std::inplace_merge(begin, sortedEnd, rows_.end(), less);
 }

@@ -23,6 +23,9 @@ class RowStore {
  public:
   // The blocks the store grows by; a longer row gets a block of its own.
   static constexpr size_t kBlockBytes = size_t{1} << 20;
+  // The most room a row keeps after its bytes when it shrinks in place; a
+  // row that shrinks by more gives the rest up.
+  static constexpr size_t kMaxRoom = 4095;
 
   size_t RowCount() const { return rows_.size(); }
   // Growing adds rows without cells; shrinking drops the rows beyond the count.
@@ -50,19 +53,28 @@ class RowStore {
   size_t MemoryUsage() const { return storeBytes_; }
 
  private:
-  // Where a row's packed cells lie: Capacity bytes from Offset in block
-  // Block, of which the first Size are used. A row never written has none.
+  // Where a row's packed cells lie: from Offset in block Block, Size bytes
+  // used and Room more that the row may grow into, in twelve bytes. A row
+  // never written has none. Every row starts in the first kBlockBytes of its
+  // block; the room it keeps is at most kMaxRoom, and bytes past that count
+  // as free.
+  static constexpr int kOffsetBits = 20;
+  static_assert(kBlockBytes == size_t{1} << kOffsetBits);
+  static_assert(kMaxRoom == (size_t{1} << (32 - kOffsetBits)) - 1);
   struct RowRef {
     uint32_t Block = 0;
-    uint32_t Offset = 0;
+    uint32_t Place = 0;  // the offset in its low kOffsetBits, the room above
     uint32_t Size = 0;
-    uint32_t Capacity = 0;
+    size_t Offset() const { return Place & (kBlockBytes - 1); }
+    size_t Room() const { return Place >> kOffsetBits; }
+    size_t Capacity() const { return Size + Room(); }
   };
 
   std::string_view Packed(const RowRef& ref) const;
   std::string_view CellOf(const RowRef& ref, size_t col) const;
-  // Makes room for size bytes where the row lies, if it can: within its
-  // capacity, or by growing it at the end of the store.
+  // Makes the row size bytes long where it lies, if it can: within its
+  // capacity, or by growing it at the end of the store. The bytes are the
+  // caller's to write.
   bool GrowInPlace(RowRef& ref, size_t size);
   // Puts packed as the row's cells: in place when it fits, else at the end of the store.
   void StoreRow(RowRef& ref, std::string_view packed);
@@ -70,6 +82,8 @@ class RowStore {
   RowRef AppendToStore(std::string_view packed);
   // Marks a row's bytes as free.
   void ReleaseRow(RowRef& ref);
+  // Makes the row's size and capacity these, counting what the room cannot keep as free.
+  void Place(RowRef& ref, size_t size, size_t capacity);
   // Rebuilds the store without its free bytes once they are most of it.
   void CompactIfSparse();
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-uint32_t HashText(std::string_view text) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
+uint64_t HashText(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
 }
 
 size_t Index(int value) {
@@ -62,8 +62,9 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
   // to another makes it start afresh.
   if (keyChange && !Cell(0, row).empty()) ForgetKeyIndex();
   store_.SetCell(Index(row), Index(col), text);
-  if (keyChange && row < keyIndexedRows_ && !text.empty())
-    keys_.Insert(static_cast<uint32_t>(row), HashText(text));
+  if (keyChange && row < keyIndexedRows_ && !text.empty() &&
+      !keys_.Insert(static_cast<uint32_t>(row), HashText(text)))
+    ForgetKeyIndex();
 }
 
 void TStringGrid::DeleteRow(int row) {
@@ -82,8 +83,9 @@ void TStringGrid::DeleteRowsWithEmptyCell(int col, int firstRow) {
 }
 
 void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string_view)) {
-  store_.SortRows(Index(FixedRows()), Index(col), compare);
+  // Forgotten first: the sort needs the memory and moves every row.
   ForgetKeyIndex();
+  store_.SortRows(Index(FixedRows()), Index(col), compare);
 }
 
 void TStringGrid::ForgetKeyIndex() const {
@@ -93,7 +95,12 @@ void TStringGrid::ForgetKeyIndex() const {
 
 void TStringGrid::ExtendKeyIndex() const {
   int from = std::max(keyIndexedRows_, FixedRows());
-  keys_.Reserve(keys_.Size() + Index(std::max(RowCount() - from, 0)) + 1);
+  size_t keys = keys_.Size() + Index(std::max(RowCount() - from, 0));
+  if (!keys_.Fits(keys, Index(RowCount()))) {
+    // The index grows by being built afresh from every row.
+    keys_.Reset(keys, Index(RowCount()));
+    from = FixedRows();
+  }
   for (int r = from; r < RowCount(); ++r) {
     std::string_view text = Cell(0, r);
     if (!text.empty()) keys_.Insert(static_cast<uint32_t>(r), HashText(text));

@@ -64,6 +64,7 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
   os::FilesAhead ahead(folder, names.Size(), [&](size_t i) { return names.Name(i).data(); });
   os::NativeString path;
   for (size_t i = 0; i < names.Size(); ++i) {
+    names.ForgetBefore(i);
     path.assign(folder).append(names.Name(i));
     try {
       if (os::FileAhead* file = ahead.Take(i))

@@ -1,6 +1,8 @@
 // The names a folder search found, held compactly: all in one text, each
-// ended by a NUL (which no name holds), with a small entry per name, so that
-// a folder of a million files costs a few bytes per name. Templated on the
+// ended by a NUL (which no name holds), with a small entry per name, while
+// they are sorted; then in their order, a few thousand to a text with four
+// bytes per name to find each, so that a folder of a million files costs little more
+// than its names, and the names already read can be given back. Templated on the
 // system's character type: bytes on Linux, UTF-16 units on Windows. Private
 // to the platform layer.
 #pragma once
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +40,12 @@ class NameList {
  public:
   using View = std::basic_string_view<Char>;
 
+  // Throws std::length_error when the names would outgrow the four bytes
+  // that place a name, 4 GiB of them (no file system lists that many in one
+  // folder).
   void Add(View name) {
-    entries_.push_back({0, names_.size()});
+    if (name.size() >= kMaxUnits - names_.size()) throw std::length_error("too many file names");
+    entries_.push_back({0, static_cast<uint32_t>(names_.size())});
     names_.append(name);
     names_.push_back(Char());
   }
@@ -59,24 +67,57 @@ class NameList {
       while (*x != Char() && *x == *y) ++x, ++y;
       return CharacterOrder(*x) < CharacterOrder(*y);
     });
+    groups_.resize((entries_.size() + kGroupNames - 1) / kGroupNames);
+    for (size_t first = 0; first < entries_.size(); first += kGroupNames) {
+      size_t end = std::min(entries_.size(), first + kGroupNames);
+      size_t units = 0;
+      for (size_t i = first; i < end; ++i)
+        units += std::char_traits<Char>::length(names + entries_[i].Start) + 1;
+      Group& group = groups_[first / kGroupNames];
+      group.Names.reserve(units);
+      group.Starts.reserve(end - first);
+      for (size_t i = first; i < end; ++i) {
+        group.Starts.push_back(static_cast<uint32_t>(group.Names.size()));
+        group.Names.append(names + entries_[i].Start).push_back(Char());
+      }
+    }
+    size_ = entries_.size();
+    std::basic_string<Char>().swap(names_);
+    std::vector<Entry>().swap(entries_);
   }
 
-  size_t Size() const { return entries_.size(); }
-  View Name(size_t i) const { return names_.data() + entries_[i].Start; }
+  // The sorted names: valid after Sort, and until forgotten.
+  size_t Size() const { return size_; }
+  View Name(size_t i) const {
+    const Group& group = groups_[i / kGroupNames];
+    return group.Names.data() + group.Starts[i % kGroupNames];
+  }
+
+  // Gives back the memory of names before this one, as far as it can; they
+  // must not be asked for again.
+  void ForgetBefore(size_t i) {
+    for (; forgotten_ < i / kGroupNames; ++forgotten_) {
+      // Swapped out: a string assigned an empty one keeps its memory.
+      std::basic_string<Char>().swap(groups_[forgotten_].Names);
+      std::vector<uint32_t>().swap(groups_[forgotten_].Starts);
+    }
+  }
 
  private:
   static constexpr int kUnitBits = sizeof(Char) * 8;
   static constexpr int kKeyUnits = 64 / kUnitBits;
+  static constexpr size_t kMaxUnits = std::numeric_limits<uint32_t>::max();
+  static constexpr size_t kGroupNames = 4096;  // sorted names to a text
 
   struct Entry {
-    uint64_t Key;  // the units after the common prefix, the first the highest; 0 past the end
-    size_t Start;  // of the name in names_
+    uint64_t Key;    // the units after the common prefix, the first the highest; 0 past the end
+    uint32_t Start;  // of the name in names_
   };
 
   // The length of the prefix all names share.
   size_t CommonPrefix() const {
     if (entries_.empty()) return 0;
-    View first = Name(0);
+    View first = names_.data() + entries_[0].Start;
     size_t common = first.size();
     for (const Entry& entry : entries_) {
       const Char* name = names_.data() + entry.Start;
@@ -100,5 +141,13 @@ class NameList {
   }
 
   std::basic_string<Char> names_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // while the names are added and sorted
+  // The sorted names, kGroupNames to a text, with where each starts in it.
+  struct Group {
+    std::basic_string<Char> Names;
+    std::vector<uint32_t> Starts;
+  };
+  std::vector<Group> groups_;
+  size_t size_ = 0;
+  size_t forgotten_ = 0;  // groups given back
 };

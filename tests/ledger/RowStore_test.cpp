@@ -175,6 +175,8 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
       {"growing past the row's room", {"a", std::string(50, 'b'), std::string(5000, 'c')}},
       {"shrinking to nothing", {std::string(300, 'x'), ""}},
       {"a row longer than a block", {std::string(RowStore::kBlockBytes + 1, 'y'), "z"}},
+      {"shrunk by more than the room a row keeps, then grown",
+       {std::string(20000, 'x'), "", std::string(RowStore::kMaxRoom + 100, 'y')}},
       {"every byte value", {std::string("\0\x80\xff,\"\r\n\x1a", 8)}},
   };
   for (const Case& c : cases) {
@@ -194,6 +196,31 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
           }
         }
     }
+  }
+}
+
+// A sort of more rows than one slice of key copies takes: the ledger
+// file's rows in order, then the mails' in any order with many equal keys.
+// The slices, their merges and the merge with the ordered run give the
+// order of one stable sort.
+TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
+  std::mt19937 random(5);
+  constexpr size_t kOrdered = 1000, kRows = kOrdered + 600000;
+  RowStore store;
+  store.Resize(kRows);
+  std::vector<std::pair<std::string, size_t>> model;  // key, the row's place before the sort
+  for (size_t r = 0; r < kRows; ++r) {
+    std::string key = std::to_string(100000 + (r < kOrdered ? r * 50 : random() % 60000));
+    store.SetCell(r, 0, key);
+    store.SetCell(r, 1, std::to_string(r));
+    model.emplace_back(key, r);
+  }
+  store.SortRows(0, 0, CompareTextIgnoreCase);
+  std::stable_sort(model.begin(), model.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t r = 0; r < kRows; ++r) {
+    ASSERT_EQ(store.Cell(r, 0), model[r].first) << "row " << r;
+    ASSERT_EQ(store.Cell(r, 1), std::to_string(model[r].second)) << "row " << r;
   }
 }
 
