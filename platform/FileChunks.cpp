@@ -30,7 +30,6 @@ bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
   for (;;) {
     os::ChunkRead read;
     if (first) {
-      if (first->Error != 0) os::RaiseError(first->Error, nativePath);
       read = *std::exchange(first, std::nullopt);
     } else {
       read.Bytes = {buffer.data(), os::ReadSome(file, buffer.data(), buffer.size(), nativePath)};
@@ -71,6 +70,5 @@ bool ReadFileChunks(const std::filesystem::path& nativePath, ChunkReader& reader
 
 bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
                     std::span<char> buffer) {
-  if (ahead.Error != 0) os::RaiseError(ahead.Error, nativePath);
   return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, ahead.FirstRead);
 }

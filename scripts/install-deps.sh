@@ -16,7 +16,7 @@ packages=(
   dpkg-dev file lintian                    # the Debian package: its dependencies, its check
   libreoffice-calc-nogui python3-pandas    # the ledger through a real spreadsheet and a script, and back
   acl                                      # getfacl and setfacl for the ledger's ACL tests
-  liburing-dev                             # the mail files read ahead in batches (io_uring)
+  liburing-dev                             # the benchmarks' batched read (io_uring)
 )
 
 missing=()

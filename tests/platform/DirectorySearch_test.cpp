@@ -159,24 +159,25 @@ std::vector<std::string> Slice(const std::vector<std::string>& names, std::size_
           names.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-// The cases below are about the files read ahead in batches; where the
-// kernel refuses io_uring to the process they would only repeat the cases
-// of the files read one by one.
+// The cases below are about the files met ahead on a second thread; where
+// no thread can be started they would only repeat the cases of the files
+// read one by one.
 bool FilesAreReadAhead() {
   TempFolder folder;
-  WriteMails(folder, 1);
+  WriteMails(folder, 2);
   ClearFaults();
   Search(folder);
-  return RingsSetUp() > 0;
+  return ThreadsStarted() > 0;
 }
 
-// A file of a later batch, changed once the search is under way, fails, is
-// skipped or is read as the reader's own calls would have it: the stage
-// stops at it with its message and keeps every file before it, or skips a
-// file that is no plain file, or reads a larger one in chunks.
+// A file beyond those met ahead, changed once the search is under way,
+// fails, is skipped or is read as the reader's own calls would have it: the
+// stage stops at it with its message and keeps every file before it, or
+// skips a file that is no plain file, or reads a larger one in chunks.
 TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
-  if (!FilesAreReadAhead()) GTEST_SKIP() << "the kernel refuses io_uring: no file is read ahead";
-  const std::size_t later = os::kFilesAheadBatch;  // the first file of the second batch
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  // The first file the thread cannot meet while the first is read.
+  const std::size_t later = os::kFilesAhead;
   const std::string large(2 * os::kFileAheadBytes + 5, 'x');
   struct Case {
     const char* what;
@@ -220,7 +221,7 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
 
     ClearFaults();
     EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
-    EXPECT_EQ(RingsSetUp(), 1);
+    EXPECT_EQ(ThreadsStarted(), 1);
   }
 }
 
@@ -237,7 +238,7 @@ TEST(DirectorySearch, FilesOfEverySizeAroundTheReadAheadAreReadWhole) {
     std::ofstream(folder.Path() / MailName(i++), std::ios::binary) << bytes;
     expected.push_back(bytes);
   }
-  for (std::size_t j = 0; j < 2 * os::kFilesAheadBatch; ++j) {
+  for (std::size_t j = 0; j < 2 * os::kFilesAhead; ++j) {
     std::ofstream(folder.Path() / MailName(i++), std::ios::binary) << j;
     expected.push_back(std::to_string(j));
   }
@@ -246,17 +247,17 @@ TEST(DirectorySearch, FilesOfEverySizeAroundTheReadAheadAreReadWhole) {
 
 // Permissions as a user has them (the tests run as root in CI, whom no
 // permission stops): a file the user may not read stops the stage with
-// "File access denied", in the first batch read ahead or a later one, and
+// "File access denied", among the first files met ahead or past them, and
 // the files before it are kept.
 TEST(DirectorySearch, AFileTheUserMayNotReadStopsTheStageWhereverItLies) {
   std::optional<TestUser> user = MakeTestUser("dunvel-reader");
   if (!user) GTEST_SKIP() << "not root: no other user to run as";
   const std::string way = FilesAreReadAhead() ? "read ahead" : "read one by one";
-  for (std::size_t unreadable : {std::size_t{2}, os::kFilesAheadBatch + 1}) {
+  for (std::size_t unreadable : {std::size_t{2}, os::kFilesAhead + 1}) {
     SCOPED_TRACE(unreadable);
     TempFolder folder;
     ::chmod(folder.Path().c_str(), 0755);
-    std::vector<std::string> names = WriteMails(folder, os::kFilesAheadBatch + 4);
+    std::vector<std::string> names = WriteMails(folder, os::kFilesAhead + 4);
     for (const std::string& name : names) ::chmod((folder.Path() / name).c_str(), 0644);
     ::chmod((folder.Path() / names[unreadable]).c_str(), 0);
 
@@ -265,7 +266,7 @@ TEST(DirectorySearch, AFileTheUserMayNotReadStopsTheStageWhereverItLies) {
       Outcome seen = Search(folder);
       bool kept = seen.Ended == Slice(names, 0, unreadable);
       return seen.Error + (kept ? ", the files before it kept, " : ", other files read, ") +
-             (RingsSetUp() > 0 ? "read ahead" : "read one by one");
+             (ThreadsStarted() > 0 ? "read ahead" : "read one by one");
     });
     EXPECT_EQ(outcome, "File access denied, the files before it kept, " + way);
   }

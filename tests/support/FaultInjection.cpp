@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ struct State {
   std::map<int, std::string> openPaths;  // descriptors opened through open(), by path
   DiskSpace space;
   int fired = 0;
-  int rings = 0;  // rings set up
+  int threads = 0;  // threads started
 };
 
 State& Faults() {
@@ -185,13 +186,13 @@ void ClearFaults() {
   s.actions.clear();
   s.space = {};
   s.fired = 0;
-  s.rings = 0;
+  s.threads = 0;
 }
 
-int RingsSetUp() {
+int ThreadsStarted() {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
-  return s.rings;
+  return s.threads;
 }
 
 int FaultsFired() {
@@ -285,21 +286,20 @@ int rename(const char* from, const char* to) {
   return real(from, to);
 }
 
-// Files read through the kernel's ring of batched calls (io_uring) go past
-// the C library's calls that the faults take the place of. While a fault or
-// an action is set, the ring cannot be set up, as on a kernel without it, and
-// the files are read through the calls the faults reach; without one, the
-// ring works as it does for the user.
-struct io_uring;
-int io_uring_queue_init(unsigned entries, struct io_uring* ring, unsigned flags) {
-  using InitFn = int (*)(unsigned, struct io_uring*, unsigned);
-  static auto real = Next<InitFn>("io_uring_queue_init");
-  if (Armed() || real == nullptr) return -ENOSYS;
-  int rc = real(entries, ring, flags);
+// The mail files met ahead on a second thread would take the faults meant
+// for the reader's own calls, in an order of their own. While a fault or an
+// action is set, no thread can be started, and the files are read through
+// the reader's calls alone; without one, threads start as for the user.
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                   void* arg) {
+  using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static auto real = Next<CreateFn>("pthread_create");
+  if (Armed() || real == nullptr) return EAGAIN;
+  int rc = real(thread, attr, start, arg);
   if (rc == 0) {
     State& s = Faults();
     std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.rings;
+    ++s.threads;
   }
   return rc;
 }

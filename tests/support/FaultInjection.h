@@ -3,9 +3,9 @@
 // sequence and the close action can be driven without special files or
 // privileges. Linking this library into a test executable interposes the C
 // library's file calls; production code is untouched. While a fault or an
-// action is set, the kernel's ring of batched file calls (io_uring) cannot
-// be set up, so that the files are read through the calls that the faults
-// reach.
+// action is set, no thread can be started, so that the mail files are not
+// met ahead on a second thread but read through the reader's own calls,
+// in the order the faults are set for.
 #pragma once
 
 #include <functional>
@@ -39,10 +39,10 @@ void ClearFaults();
 // How many injected faults have fired since the last ClearFaults.
 int FaultsFired();
 
-// How many rings of batched file calls were set up since the last
-// ClearFaults: none where the kernel refuses io_uring to the process (or
-// the program was built without it), and the files were read one by one.
-int RingsSetUp();
+// How many threads were started since the last ClearFaults (none while a
+// fault or an action is set): a search of a folder of several files starts
+// one to meet them ahead.
+int ThreadsStarted();
 
 // Clears the faults when it goes out of scope.
 struct FaultScope {
