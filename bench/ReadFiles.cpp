@@ -5,11 +5,11 @@
 // start-up did before it read ahead; the batched way hands the same calls
 // to the kernel many files at a time through io_uring, so that one system
 // call stands for a whole batch. On Windows the plain way is the Win32
-// calls the program makes for each mail file: the folder listed with
-// FindFirstFileW and FindNextFileW, then CreateFileW (opened for reading as
-// the program opens it), GetFileInformationByHandle, ReadFile to the end
-// and CloseHandle; there is no batched way. It prints the files and bytes
-// read.
+// calls with which the program reads each mail file, GetFileType aside: the
+// folder listed with FindFirstFileW and FindNextFileW, then CreateFileW
+// (opened for reading as the program opens it), GetFileInformationByHandle,
+// ReadFile to the end and CloseHandle; there is no batched way. It prints
+// the files and bytes read.
 //
 // dunvel-read-files [--batched] <file-or-folder>...
 #ifdef _WIN32
