@@ -4,17 +4,29 @@
 // reads one file after the other with open, fstat, read and close, as the
 // start-up did before it read ahead; the batched way hands the same calls
 // to the kernel many files at a time through io_uring, so that one system
-// call stands for a whole batch. It prints the files and bytes read.
+// call stands for a whole batch. On Windows the plain way is the Win32
+// calls with which the program reads each mail file, GetFileType aside: the
+// folder listed with FindFirstFileW and FindNextFileW, then CreateFileW
+// (opened for reading as the program opens it), GetFileInformationByHandle,
+// ReadFile to the end and CloseHandle; there is no batched way. It prints
+// the files and bytes read.
 //
 // dunvel-read-files [--batched] <file-or-folder>...
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -28,6 +40,62 @@ struct Totals {
   int64_t Files = 0;
   int64_t Bytes = 0;
 };
+
+#ifdef _WIN32
+
+[[noreturn]] void Fail(const std::wstring& what, DWORD err) {
+  std::fprintf(stderr, "%ls: system error %lu\n", what.c_str(), static_cast<unsigned long>(err));
+  std::exit(1);
+}
+
+// The paths to read: each file named, and each folder's files in listing
+// order (names beginning with "." and folders left out).
+std::vector<std::wstring> PathsToRead(int argc, wchar_t** argv, int first) {
+  std::vector<std::wstring> paths;
+  for (int i = first; i < argc; ++i) {
+    std::wstring named = argv[i];
+    DWORD attributes = GetFileAttributesW(named.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      paths.push_back(named);
+      continue;
+    }
+    if (named.back() != L'\\' && named.back() != L'/') named.push_back(L'\\');
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW((named + L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) Fail(named, GetLastError());
+    do {
+      if (data.cFileName[0] != L'.' && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        paths.push_back(named + data.cFileName);
+    } while (FindNextFileW(search, &data));
+    if (DWORD err = GetLastError(); err != ERROR_NO_MORE_FILES) Fail(named, err);
+    FindClose(search);
+  }
+  return paths;
+}
+
+Totals ReadPlain(const std::vector<std::wstring>& paths) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  Totals totals;
+  for (const std::wstring& path : paths) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail(path, GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) Fail(path, GetLastError());
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
+        Fail(path, GetLastError());
+      if (n == 0) break;
+      totals.Bytes += n;
+    }
+    CloseHandle(file);
+    ++totals.Files;
+  }
+  return totals;
+}
+
+#else
 
 [[noreturn]] void Fail(const std::string& what, int err) {
   std::fprintf(stderr, "%s: %s\n", what.c_str(), std::strerror(err));
@@ -75,6 +143,8 @@ Totals ReadPlain(const std::vector<std::string>& paths) {
   }
   return totals;
 }
+
+#endif  // _WIN32
 
 #ifdef DUNVEL_HAVE_LIBURING
 // A batch of files: opened together, then asked for their facts and read
@@ -148,6 +218,23 @@ Totals ReadBatched(const std::vector<std::string>& paths) {
 
 }  // namespace
 
+#ifdef _WIN32
+int main() {
+  // The arguments in their wide form, so that no name is lost to the code page.
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv == nullptr) Fail(L"command line", GetLastError());
+  if (argc > 1 && std::wcscmp(argv[1], L"--batched") == 0) {
+    std::fprintf(stderr, "no batched read on Windows\n");
+    return 2;
+  }
+  if (argc <= 1) {
+    std::fprintf(stderr, "usage: dunvel-read-files <file-or-folder>...\n");
+    return 2;
+  }
+  Totals totals = ReadPlain(PathsToRead(argc, argv, 1));
+  LocalFree(argv);
+#else
 int main(int argc, char** argv) {
   bool batched = argc > 1 && std::strcmp(argv[1], "--batched") == 0;
   int first = batched ? 2 : 1;
@@ -165,6 +252,7 @@ int main(int argc, char** argv) {
   }
   Totals totals = ReadPlain(paths);
 #endif
+#endif  // _WIN32
   std::printf("%lld files, %lld bytes\n", static_cast<long long>(totals.Files),
               static_cast<long long>(totals.Bytes));
   return 0;

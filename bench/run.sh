@@ -7,7 +7,11 @@
 #
 # Environment: BUILD (build folder, default build-bench), TMPDIR (where the
 # data goes: check `df -i` for a million files), RUNS (timed runs, default 5),
-# DUNVEL_QT (ON builds and runs the grid painting benchmark, default ON).
+# DUNVEL_QT (ON builds and runs the grid painting benchmark, default ON),
+# WINE_BUILD (a build folder for the Windows build: when set, the configure
+# preset "windows" with the benchmarks is built there and its start-up is
+# measured under Wine beside a plain Win32 read of the same files; needs
+# mingw-w64 and Wine as scripts/windows-test.sh installs them).
 # Needs cmake, a C++20 compiler, libbenchmark-dev, hyperfine, python3 and
 # /usr/bin/time (GNU time); Qt 6 for the grid benchmark.
 set -eu
@@ -28,6 +32,31 @@ bin=$build/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunvel-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
+
+# The Windows build: the two whole-process programs, cross-built, run under
+# Wine in a prefix of its own and a Japanese locale (code page 932), as
+# scripts/windows-test.sh runs the tests. One Wine server stays up for all
+# runs, so that no run pays for starting it.
+wine_build=${WINE_BUILD:-}
+if [ -n "$wine_build" ]; then
+  case $wine_build in /*) ;; *) wine_build=$PWD/$wine_build ;; esac
+  (cd "$repo" && cmake --preset windows -B "$wine_build" -DDUNVEL_BENCH=ON >/dev/null)
+  cmake --build "$wine_build" --target dunvel-headless dunvel-read-files -j2 >/dev/null
+  wbin=$wine_build/bench
+  export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+  mkdir -p "$work/locale"
+  localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8"
+  japanese="env LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8"
+  $japanese wineserver -p
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
+fi
+
+# winpath PATH: the path as a Windows program under Wine names it (drive Z: is /).
+winpath() {
+  printf 'Z:%s' "$1" | tr / '\\'
+}
 
 # median RESULT.json: the median seconds of each command, then their ratio (first / second).
 medians() {
@@ -68,7 +97,28 @@ for n in $sizes; do
   echo "-- peak memory of start-up and close"
   cp "$work/seed.csv" "$data/Dunvel.csv"
   /usr/bin/time -f "  peak %M KiB, %e s" "$bin/dunvel-headless" "$data/Dunvel"
-  rm -rf "$data" "$work/seed.csv" "$work/written.csv" "$work/copy.csv"
+  if [ -n "$wine_build" ]; then
+    echo "-- the Windows build under Wine: start-up beside the plain Win32 read of the same files, and an empty start"
+    # Its settings file in a folder of its own, naming the same ledger file
+    # and mail folder in their Windows form.
+    cp "$work/seed.csv" "$data/Dunvel.csv"
+    mkdir -p "$work/win$n"
+    python3 -c '
+import re, sys
+source, target, data = sys.argv[1:]
+folder = ("Z:" + data.replace("/", "\\")).encode()
+text = open(source, "rb").read()
+text = re.sub(rb"(?m)^TovanMailPath=[^\r\n]*", lambda m: b"TovanMailPath=" + folder + b"\\mail", text)
+text = re.sub(rb"(?m)^CsvSaveDir=[^\r\n]*", lambda m: b"CsvSaveDir=" + folder, text)
+open(target, "wb").write(text)
+' "$data/Dunvel.ini" "$work/win$n/Dunvel.ini" "$data"
+    ini=$(winpath "$work/win$n/Dunvel.ini")
+    $japanese "$repo/bench/interleave.py" "$runs" \
+      "wine $wbin/dunvel-read-files.exe '$ini' '$(winpath "$data/Dunvel.csv")' '$(winpath "$data/mail")'" \
+      "wine $wbin/dunvel-headless.exe --show-only '$(winpath "$work/win$n/Dunvel")'" \
+      "wine $wbin/dunvel-read-files.exe '$ini'"
+  fi
+  rm -rf "$data" "$work/seed.csv" "$work/written.csv" "$work/copy.csv" "$work/win$n"
 done
 
 echo "== stages, each beside the system's limit for the same bytes (in-process)"
