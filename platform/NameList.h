@@ -1,10 +1,10 @@
-// The names a folder search found, held compactly: all in one text, each
-// ended by a NUL (which no name holds), with a small entry per name, while
-// they are sorted; then in their order, a few thousand to a text with four
-// bytes per name to find each, so that a folder of a million files costs little more
-// than its names, and the names already read can be given back. Templated on the
-// system's character type: bytes on Linux, UTF-16 units on Windows. Private
-// to the platform layer.
+// The names a folder search found, held compactly: while they are sorted,
+// all in one text, each ended by a NUL (which no name holds), with a small
+// entry per name; then in their order, a few thousand to a text with four
+// bytes per name to find each, so that a folder of a million files costs
+// little more than its names and the names already read can be given back.
+// Templated on the system's character type: bytes on Linux, UTF-16 units on
+// Windows. Private to the platform layer.
 #pragma once
 
 #include <algorithm>
