@@ -2,14 +2,14 @@
 // whole process: every file named, and every file of every folder named
 // (hidden names aside), opened, read to its end and closed. The plain way
 // reads one file after the other with open, fstat, read and close, as the
-// start-up did before it read ahead; the batched way hands the same calls
+// start-up did before it met them ahead; the batched way hands the same calls
 // to the kernel many files at a time through io_uring, so that one system
 // call stands for a whole batch. On Windows the plain way is the Win32
 // calls with which the program reads each mail file, GetFileType aside: the
 // folder listed with FindFirstFileW and FindNextFileW, then CreateFileW
-// (opened for reading as the program opens it), GetFileInformationByHandle,
-// ReadFile to the end and CloseHandle; there is no batched way. It prints
-// the files and bytes read.
+// (opened for reading as the program opens it), GetFileInformationByHandleEx
+// for the file's standard and basic facts, ReadFile to the end and
+// CloseHandle; there is no batched way. It prints the files and bytes read.
 //
 // dunvel-read-files [--batched] <file-or-folder>...
 #ifdef _WIN32
@@ -80,8 +80,11 @@ Totals ReadPlain(const std::vector<std::wstring>& paths) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail(path, GetLastError());
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) Fail(path, GetLastError());
+    FILE_STANDARD_INFO standard{};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+      Fail(path, GetLastError());
     for (;;) {
       DWORD n = 0;
       if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))

@@ -67,13 +67,18 @@ File OpenForReading(const NativeString& path) {
 FileFacts FactsOf(const File& file, const NativeString& path) {
   // A folder never opens as a file here; a file that is not on a disk (a
   // pipe, a device) has no size.
+  // Only the two questions whose answers are needed: GetFileInformationByHandle
+  // also asks the volume for its serial number, which costs more than the
+  // rest of a mail file's read under Wine.
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return {};
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.Get(), &info)) RaiseLastError(path);
-  auto joined = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
-  bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return {folder, !folder, joined(info.nFileSizeHigh, info.nFileSizeLow),
-          joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+  FILE_STANDARD_INFO standard{};
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard) ||
+      !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
+    RaiseLastError(path);
+  bool folder = standard.Directory != FALSE;
+  return {folder, !folder, static_cast<uint64_t>(standard.EndOfFile.QuadPart),
+          static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path) {
