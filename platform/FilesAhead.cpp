@@ -4,7 +4,7 @@
 // a place of its own among kFilesAhead, with room for a small file whole,
 // and the two threads hand the places over through two counters. A thread
 // that waits for the other is woken once every kHandOver files, not for
-// each: a wake-up costs about as much as meeting a file.
+// each: every wake-up is a system call on both sides.
 #include "platform/FilesAhead.h"
 
 #include <array>
