@@ -13,8 +13,8 @@
 //
 // dunvel-read-files [--batched] <file-or-folder>...
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
