@@ -45,9 +45,6 @@ using File = UniqueHandle<FileTraits>;
 // Raises EInOutError for the call on path that has just failed; the path
 // tells a missing folder from a missing file where the system does not.
 [[noreturn]] void RaiseLastError(const NativeString& path);
-// The same for a call on path that failed with the system's error code err
-// (errno on Linux).
-[[noreturn]] void RaiseError(int err, const NativeString& path);
 
 // Opens an existing file for reading; others may read it but not write it
 // where the system can refuse that. The open never waits: a FIFO without a

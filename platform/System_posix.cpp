@@ -37,11 +37,7 @@ bool FileTraits::Close(Native handle) {
 }
 
 void RaiseLastError(const NativeString& path) {
-  RaiseError(errno, path);
-}
-
-void RaiseError(int err, const NativeString& path) {
-  RaiseFileError(err, path);
+  RaiseFileError(errno, path);
 }
 
 File OpenForReading(const NativeString& path) {

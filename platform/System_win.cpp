@@ -49,12 +49,8 @@ bool FileTraits::Close(Native handle) {
   return CloseHandle(handle) != 0;
 }
 
-void RaiseLastError(const NativeString& path) {
-  RaiseError(static_cast<int>(GetLastError()), path);
-}
-
-void RaiseError(int err, const NativeString&) {
-  throw EInOutError(err);
+void RaiseLastError(const NativeString&) {
+  throw EInOutError(static_cast<int>(GetLastError()));
 }
 
 File OpenForReading(const NativeString& path) {
