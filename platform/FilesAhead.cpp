@@ -1,10 +1,12 @@
-// Files met ahead on a second thread with the calls the reader itself makes
+// Files met ahead on helper threads with the calls the reader itself makes
 // (OpenForReading, FactsOf, ReadSome), the same on every system. The
-// thread runs at most kFilesAhead files ahead of the reader; each file has
-// a place of its own among kFilesAhead, with room for a small file whole,
-// and the two threads hand the places over through two counters. A thread
-// that waits for the other is woken once every kHandOver files, not for
-// each: every wake-up is a system call on both sides.
+// helpers run at most kFilesAhead files ahead of the reader; each file has
+// a place of its own among kFilesAhead, with room for a small file whole.
+// Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
+// one counter of the files it has met, and the reader and the helpers hand
+// the places over through those counters and one of the files released. A
+// thread that waits for another is woken once every kHandOver files, not
+// for each: every wake-up is a system call on both sides.
 #include "platform/FilesAhead.h"
 
 #include <array>
@@ -19,28 +21,35 @@ namespace os {
 namespace {
 
 constexpr std::size_t kHandOver = 16;
+static_assert(kFilesAhead / kHelpers >= kHandOver, "a helper would wait for a place unwoken");
 
 }  // namespace
 
 struct FilesAhead::Worker {
   NativeString Folder;
+  File FolderHeld;
   std::size_t Count = 0;
   NameOf NameOfFile;
   std::array<FileAhead, kFilesAhead> Files;
   std::array<bool, kFilesAhead> Met{};  // the file in the place was met, not left to the reader
   std::vector<char> Slots = std::vector<char>(kFilesAhead * kFileAheadBytes);
-  // Files below Done are met or left to the reader; files below Released
-  // are done with, so their places are free for the files kFilesAhead later.
-  std::atomic<std::size_t> Done{0};
+  // Files below Released are done with, so their places are free for the
+  // files kFilesAhead later.
   std::atomic<std::size_t> Released{0};
-  std::thread Thread;
+  struct alignas(64) Lane {
+    std::atomic<std::size_t> Done{0};  // of the lane's files, how many are met or left to the reader
+    std::thread Thread;
+  };
+  std::vector<Lane> Lanes;
 
-  // Released past every file: the thread stops.
+  // Released past every file: the helpers stop.
   static constexpr std::size_t kStop = std::numeric_limits<std::size_t>::max() / 2;
 
-  void MeetAll() {
+  void MeetAll(std::size_t lane) {
     NativeString path;
-    for (std::size_t i = 0; i < Count; ++i) {
+    const std::size_t lanes = Lanes.size();
+    std::atomic<std::size_t>& done = Lanes[lane].Done;
+    for (std::size_t i = lane, n = 0; i < Count; i += lanes, ++n) {
       std::size_t released;
       while ((released = Released.load(std::memory_order_acquire)) + kFilesAhead <= i)
         Released.wait(released, std::memory_order_acquire);
@@ -49,16 +58,17 @@ struct FilesAhead::Worker {
       Files[place] = FileAhead();  // closes the file done with there
       Met[place] = Meet(i, Files[place], &Slots[place * kFileAheadBytes], path);
       if (!Met[place]) Files[place] = FileAhead();
-      Done.store(i + 1, std::memory_order_release);
-      if ((i + 1) % kHandOver == 0 || i + 1 == Count) Done.notify_one();
+      done.store(n + 1, std::memory_order_release);
+      if ((n + 1) % kHandOver == 0 || i + lanes >= Count) done.notify_one();
     }
   }
 
   // False when a call failed: the reader's own calls then meet the failure.
   bool Meet(std::size_t i, FileAhead& file, char* slot, NativeString& path) noexcept {
     try {
-      path.assign(Folder).append(NameOfFile(i));
-      file.Opened = OpenForReading(path);
+      const NativeChar* name = NameOfFile(i);
+      path.assign(Folder).append(name);
+      file.Opened = OpenForReading(FolderHeld, name, path);
       file.Facts = FactsOf(file.Opened, path);
       if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
         file.FirstRead =
@@ -68,39 +78,50 @@ struct FilesAhead::Worker {
       return false;
     }
   }
+
+  void Stop() {
+    Released.store(kStop, std::memory_order_release);
+    Released.notify_all();
+    for (Lane& lane : Lanes)
+      if (lane.Thread.joinable()) lane.Thread.join();
+  }
 };
 
 FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf) {
   if (count < 2) return;  // one file gains nothing from a second thread
   auto worker = std::make_unique<Worker>();
   worker->Folder = folder;
+  worker->FolderHeld = HoldFolder(folder);
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
-  try {
-    worker->Thread = std::thread([w = worker.get()] { w->MeetAll(); });
-  } catch (const std::exception&) {
-    return;  // no thread: the reader reads every file itself
+  worker->Lanes = std::vector<Worker::Lane>(std::min(kHelpers, count));
+  for (std::size_t t = 0; t < worker->Lanes.size(); ++t) {
+    try {
+      worker->Lanes[t].Thread = std::thread([w = worker.get(), t] { w->MeetAll(t); });
+    } catch (const std::exception&) {
+      worker->Stop();
+      return;  // not every helper: the reader reads every file itself
+    }
   }
   worker_ = std::move(worker);
 }
 
 FilesAhead::~FilesAhead() {
-  if (!worker_) return;
-  worker_->Released.store(Worker::kStop, std::memory_order_release);
-  worker_->Released.notify_one();
-  worker_->Thread.join();
+  if (worker_) worker_->Stop();
 }
 
 FileAhead* FilesAhead::Take(std::size_t index) {
   if (!worker_) return nullptr;
-  // The thread cannot wait for a place while the reader waits for a file
-  // (it is then fewer than kFilesAhead files ahead), so each reaches the
-  // file that wakes the other.
+  // A helper cannot wait for a place while the reader waits for one of its
+  // files (it is then fewer than kFilesAhead files ahead), so each reaches
+  // the file that wakes the other.
   worker_->Released.store(index, std::memory_order_release);
-  if (index % kHandOver == 0) worker_->Released.notify_one();
-  std::size_t done;
-  while ((done = worker_->Done.load(std::memory_order_acquire)) <= index)
-    worker_->Done.wait(done, std::memory_order_acquire);
+  if (index % kHandOver == 0) worker_->Released.notify_all();
+  const std::size_t lanes = worker_->Lanes.size();
+  std::atomic<std::size_t>& done = worker_->Lanes[index % lanes].Done;
+  const std::size_t n = index / lanes;
+  std::size_t met;
+  while ((met = done.load(std::memory_order_acquire)) <= n) done.wait(met, std::memory_order_acquire);
   std::size_t place = index % kFilesAhead;
   return worker_->Met[place] ? &worker_->Files[place] : nullptr;
 }

@@ -1,8 +1,9 @@
 // Files opened, asked for their facts and, when small, read ahead of the
-// reader that takes them one after the other, on a second thread, so that
+// reader that takes them one after the other, on helper threads, so that
 // the system's work on the next files overlaps the reader's work on this
-// one. Where no thread can be started nothing is read ahead, and the reader
-// opens and reads each file itself. Private to the platform layer.
+// one and spreads over the cores. Where the helpers cannot all be started
+// nothing is read ahead, and the reader opens and reads each file itself.
+// Private to the platform layer.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,10 @@ namespace os {
 
 // The most files met ahead of the reader's, the reader's own among them.
 inline constexpr std::size_t kFilesAhead = 128;
+// The helper threads that meet them. Three keep two cores busier than two
+// do while the reader waits, and gain as much as four on eight cores; each
+// has kFilesAhead / kHelpers of the files ahead, at least a hand-over's.
+inline constexpr std::size_t kHelpers = 3;
 // A plain file smaller than this is read ahead whole; a larger one is
 // opened ahead and read by the reader in chunks.
 inline constexpr std::size_t kFileAheadBytes = std::size_t{32} << 10;
@@ -44,7 +49,7 @@ class FilesAhead {
  public:
   // The files of the folder (given with its trailing separator) that count
   // names, each named by nameOf, ended by a NUL; nameOf is called on the
-  // second thread, for files from the one last taken on.
+  // helper threads at once, for files from the one last taken on.
   using NameOf = std::function<const NativeChar*(std::size_t index)>;
   FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf);
   ~FilesAhead();

@@ -159,7 +159,7 @@ std::vector<std::string> Slice(const std::vector<std::string>& names, std::size_
           names.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-// The cases below are about the files met ahead on a second thread; where
+// The cases below are about the files met ahead on helper threads; where
 // no thread can be started they would only repeat the cases of the files
 // read one by one.
 bool FilesAreReadAhead() {
@@ -221,8 +221,25 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
 
     ClearFaults();
     EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
-    EXPECT_EQ(ThreadsStarted(), 1);
+    EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::kHelpers));
   }
+}
+
+// Where the system starts some of the helpers and refuses the next, the
+// ones started are stopped and the reader reads every file itself, in
+// order, with nothing lost and nothing read twice.
+TEST(DirectorySearch, HelpersThatCannotAllStartLeaveEveryFileToTheReader) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
+  for (int started = 0; started < static_cast<int>(os::kHelpers); ++started) {
+    SCOPED_TRACE(started);
+    ClearFaults();
+    LimitThreads(started);
+    EXPECT_EQ(Search(folder), (Outcome{names, ""}));
+    EXPECT_EQ(ThreadsStarted(), started);
+  }
+  ClearFaults();
 }
 
 // Every size around the most that is read ahead whole: each file whole,

@@ -46,6 +46,7 @@ struct State {
   DiskSpace space;
   int fired = 0;
   int threads = 0;  // threads started
+  int threadLimit = -1;  // the most threads that may start, -1 for no limit
 };
 
 State& Faults() {
@@ -187,6 +188,13 @@ void ClearFaults() {
   s.space = {};
   s.fired = 0;
   s.threads = 0;
+  s.threadLimit = -1;
+}
+
+void LimitThreads(int count) {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.threadLimit = count;
 }
 
 int ThreadsStarted() {
@@ -295,12 +303,11 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)
   using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static auto real = Next<CreateFn>("pthread_create");
   if (Armed() || real == nullptr) return EAGAIN;
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.threadLimit >= 0 && s.threads >= s.threadLimit) return EAGAIN;
   int rc = real(thread, attr, start, arg);
-  if (rc == 0) {
-    State& s = Faults();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    ++s.threads;
-  }
+  if (rc == 0) ++s.threads;
   return rc;
 }
 

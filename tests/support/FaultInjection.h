@@ -41,8 +41,12 @@ int FaultsFired();
 
 // How many threads were started since the last ClearFaults (none while a
 // fault or an action is set): a search of a folder of several files starts
-// one to meet them ahead.
+// its helpers to meet them ahead.
 int ThreadsStarted();
+
+// Lets only so many threads start until the next ClearFaults; the ones
+// after are refused as a system out of threads refuses them.
+void LimitThreads(int count);
 
 // Clears the faults when it goes out of scope.
 struct FaultScope {
