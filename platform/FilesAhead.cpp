@@ -36,8 +36,10 @@ struct FilesAhead::Worker {
   // Files below Released are done with, so their places are free for the
   // files kFilesAhead later.
   std::atomic<std::size_t> Released{0};
+  // A helper's own counter, on a cache line of its own: of the files it
+  // meets, how many are met or left to the reader.
   struct alignas(64) Lane {
-    std::atomic<std::size_t> Done{0};  // of the lane's files, how many are met or left to the reader
+    std::atomic<std::size_t> Done{0};
     std::thread Thread;
   };
   std::vector<Lane> Lanes;
@@ -121,7 +123,8 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   std::atomic<std::size_t>& done = worker_->Lanes[index % lanes].Done;
   const std::size_t n = index / lanes;
   std::size_t met;
-  while ((met = done.load(std::memory_order_acquire)) <= n) done.wait(met, std::memory_order_acquire);
+  while ((met = done.load(std::memory_order_acquire)) <= n)
+    done.wait(met, std::memory_order_acquire);
   std::size_t place = index % kFilesAhead;
   return worker_->Met[place] ? &worker_->Files[place] : nullptr;
 }

@@ -45,7 +45,7 @@ struct State {
   std::map<int, std::string> openPaths;  // descriptors opened through open(), by path
   DiskSpace space;
   int fired = 0;
-  int threads = 0;  // threads started
+  int threads = 0;       // threads started
   int threadLimit = -1;  // the most threads that may start, -1 for no limit
 };
 
