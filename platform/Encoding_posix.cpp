@@ -1,5 +1,5 @@
 // The CP932 tables on Linux: iconv, one converter per direction, opened once
-// (the program has one thread).
+// (only the program's one flow converts).
 #include <iconv.h>
 
 #include <cerrno>

@@ -90,7 +90,7 @@ struct FilesAhead::Worker {
 };
 
 FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf) {
-  if (count < 2) return;  // one file gains nothing from a second thread
+  if (count < 2) return;  // one file gains nothing from a helper
   auto worker = std::make_unique<Worker>();
   worker->Folder = folder;
   worker->FolderHeld = HoldFolder(folder);

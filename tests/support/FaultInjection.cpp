@@ -294,7 +294,7 @@ int rename(const char* from, const char* to) {
   return real(from, to);
 }
 
-// The mail files met ahead on a second thread would take the faults meant
+// The mail files met ahead on helper threads would take the faults meant
 // for the reader's own calls, in an order of their own. While a fault or an
 // action is set, no thread can be started, and the files are read through
 // the reader's calls alone; without one, threads start as for the user.

@@ -4,7 +4,7 @@
 // privileges. Linking this library into a test executable interposes the C
 // library's file calls; production code is untouched. While a fault or an
 // action is set, no thread can be started, so that the mail files are not
-// met ahead on a second thread but read through the reader's own calls,
+// met ahead on helper threads but read through the reader's own calls,
 // in the order the faults are set for.
 #pragma once
 
