@@ -27,7 +27,6 @@ static_assert(kFilesAhead / kHelpers >= kHandOver, "a helper would wait for a pl
 
 struct FilesAhead::Worker {
   NativeString Folder;
-  File FolderHeld;
   std::size_t Count = 0;
   NameOf NameOfFile;
   std::array<FileAhead, kFilesAhead> Files;
@@ -68,9 +67,8 @@ struct FilesAhead::Worker {
   // False when a call failed: the reader's own calls then meet the failure.
   bool Meet(std::size_t i, FileAhead& file, char* slot, NativeString& path) noexcept {
     try {
-      const NativeChar* name = NameOfFile(i);
-      path.assign(Folder).append(name);
-      file.Opened = OpenForReading(FolderHeld, name, path);
+      path.assign(Folder).append(NameOfFile(i));
+      file.Opened = OpenForReading(path);
       file.Facts = FactsOf(file.Opened, path);
       if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
         file.FirstRead =
@@ -93,7 +91,6 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   if (count < 2) return;  // one file gains nothing from a helper
   auto worker = std::make_unique<Worker>();
   worker->Folder = folder;
-  worker->FolderHeld = HoldFolder(folder);
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
   worker->Lanes = std::vector<Worker::Lane>(std::min(kHelpers, count));

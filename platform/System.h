@@ -51,14 +51,6 @@ using File = UniqueHandle<FileTraits>;
 // writer opens at once, and so does a device (on Linux a read of such a file
 // that would wait fails instead).
 File OpenForReading(const NativeString& path);
-// A folder held open so that its files open by their names alone, which
-// spares the system the walk along the folder's path for each of them. It
-// holds nothing where the system has no such open (Windows) or the folder
-// cannot be held; its files are then opened by their paths.
-File HoldFolder(const NativeString& folder);
-// Opens the file of the given name in the folder held as OpenForReading
-// opens path, the folder's path and the name, which names it in errors.
-File OpenForReading(const File& folder, const NativeChar* name, const NativeString& path);
 
 // What an open file is, as the system knows it.
 struct FileFacts {

@@ -40,27 +40,10 @@ void RaiseLastError(const NativeString& path) {
   RaiseFileError(errno, path);
 }
 
-namespace {
-
-// Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if
-// none comes. A plain file reads the same either way.
-constexpr int kOpenForReading = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-
-}  // namespace
-
 File OpenForReading(const NativeString& path) {
-  File file(::open(path.c_str(), kOpenForReading));
-  if (!file.IsOpen()) RaiseLastError(path);
-  return file;
-}
-
-File HoldFolder(const NativeString& folder) {
-  return File(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-File OpenForReading(const File& folder, const NativeChar* name, const NativeString& path) {
-  if (!folder.IsOpen()) return OpenForReading(path);
-  File file(::openat(folder.Get(), name, kOpenForReading));
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if
+  // none comes. A plain file reads the same either way.
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.IsOpen()) RaiseLastError(path);
   return file;
 }
