@@ -20,9 +20,9 @@ namespace os {
 
 // The most files met ahead of the reader's, the reader's own among them.
 inline constexpr std::size_t kFilesAhead = 128;
-// The helper threads that meet them. Three keep two cores busier than two
-// do while the reader waits, and gain as much as four on eight cores; each
-// has kFilesAhead / kHelpers of the files ahead, at least a hand-over's.
+// The helper threads that meet them: on four cores three were faster than
+// two or four, on eight within a tenth of four, on two as fast as either.
+// Each has kFilesAhead / kHelpers of the files ahead, at least a hand-over's.
 inline constexpr std::size_t kHelpers = 3;
 // A plain file smaller than this is read ahead whole; a larger one is
 // opened ahead and read by the reader in chunks.
