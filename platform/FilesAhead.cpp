@@ -29,8 +29,8 @@ struct FilesAhead::Worker {
   NativeString Folder;
   std::size_t Count = 0;
   NameOf NameOfFile;
+  // A file left to the reader is not open in its place.
   std::array<FileAhead, kFilesAhead> Files;
-  std::array<bool, kFilesAhead> Met{};  // the file in the place was met, not left to the reader
   std::vector<char> Slots = std::vector<char>(kFilesAhead * kFileAheadBytes);
   // Files below Released are done with, so their places are free for the
   // files kFilesAhead later.
@@ -57,8 +57,7 @@ struct FilesAhead::Worker {
       if (released == kStop) return;
       std::size_t place = i % kFilesAhead;
       Files[place] = FileAhead();  // closes the file done with there
-      Met[place] = Meet(i, Files[place], &Slots[place * kFileAheadBytes], path);
-      if (!Met[place]) Files[place] = FileAhead();
+      if (!Meet(i, Files[place], &Slots[place * kFileAheadBytes], path)) Files[place] = FileAhead();
       done.store(n + 1, std::memory_order_release);
       if ((n + 1) % kHandOver == 0 || i + lanes >= Count) done.notify_one();
     }
@@ -122,8 +121,8 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   std::size_t met;
   while ((met = done.load(std::memory_order_acquire)) <= n)
     done.wait(met, std::memory_order_acquire);
-  std::size_t place = index % kFilesAhead;
-  return worker_->Met[place] ? &worker_->Files[place] : nullptr;
+  FileAhead& file = worker_->Files[index % kFilesAhead];
+  return file.Opened.IsOpen() ? &file : nullptr;
 }
 
 }  // namespace os

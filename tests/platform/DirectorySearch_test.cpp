@@ -176,7 +176,7 @@ bool FilesAreReadAhead() {
 // skips a file that is no plain file, or reads a larger one in chunks.
 TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
-  // The first file the thread cannot meet while the first is read.
+  // The first file the helpers cannot meet while the first is read.
   const std::size_t later = os::kFilesAhead;
   const std::string large(2 * os::kFileAheadBytes + 5, 'x');
   struct Case {
