@@ -3,9 +3,13 @@
 // the run's hold, extended attributes for what a replaced file keeps.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -307,6 +311,20 @@ std::string ByteText(NativeStringView native) {
   std::string bytes;
   if (!Utf8ToCp932(native, bytes)) bytes.assign(native);
   return bytes;
+}
+
+void DiscardPages(char* begin, char* end) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // Only a hint: memory that cannot be taken back stays as it is.
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+void ShareOneHeap() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 unsigned long ProcessId() {
