@@ -183,11 +183,6 @@ unsigned long ProcessId();
 // Windows has one heap for all threads already.
 void ShareOneHeap();
 
-// The bytes of memory in [begin, end) are no longer needed: the system may
-// take back the whole pages among them, which then read as zeros, or keep
-// them as they are.
-void DiscardPages(char* begin, char* end);
-
 // The program file's own path; nothing when the system does not tell.
 std::optional<NativeString> ProgramFile();
 // The user's documents folder, without a trailing separator (a root keeps

@@ -9,7 +9,6 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -311,14 +310,6 @@ std::string ByteText(NativeStringView native) {
   std::string bytes;
   if (!Utf8ToCp932(native, bytes)) bytes.assign(native);
   return bytes;
-}
-
-void DiscardPages(char* begin, char* end) {
-  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-  // Only a hint: memory that cannot be taken back stays as it is.
-  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void ShareOneHeap() {

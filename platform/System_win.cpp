@@ -309,17 +309,6 @@ std::string ByteText(NativeStringView native) {
   return WideToCp932(native);
 }
 
-void DiscardPages(char* begin, char* end) {
-  SYSTEM_INFO system;
-  GetSystemInfo(&system);
-  const uintptr_t page = system.dwPageSize;
-  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-  // Only a hint: memory that cannot be taken back stays as it is.
-  if (first < last)
-    VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
-}
-
 void ShareOneHeap() {}
 
 unsigned long ProcessId() {
