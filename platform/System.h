@@ -176,13 +176,6 @@ std::string DecodeCp932Lossy(std::string_view cp932);         // each bad byte U
 bool EncodeCp932(std::string_view utf8, std::string& cp932);  // false without a CP932 form
 
 unsigned long ProcessId();
-
-// From now on, threads the process starts allocate from the heap its first
-// thread uses, so that memory one thread gives back the others reuse: glibc
-// gives each new thread a heap of its own, whose free room stays there;
-// Windows has one heap for all threads already.
-void ShareOneHeap();
-
 // The program file's own path; nothing when the system does not tell.
 std::optional<NativeString> ProgramFile();
 // The user's documents folder, without a trailing separator (a root keeps

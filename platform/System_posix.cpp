@@ -3,9 +3,6 @@
 // the run's hold, extended attributes for what a replaced file keeps.
 #include <dirent.h>
 #include <fcntl.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -310,12 +307,6 @@ std::string ByteText(NativeStringView native) {
   std::string bytes;
   if (!Utf8ToCp932(native, bytes)) bytes.assign(native);
   return bytes;
-}
-
-void ShareOneHeap() {
-#ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 1);
-#endif
 }
 
 unsigned long ProcessId() {

@@ -309,8 +309,6 @@ std::string ByteText(NativeStringView native) {
   return WideToCp932(native);
 }
 
-void ShareOneHeap() {}
-
 unsigned long ProcessId() {
   return GetCurrentProcessId();
 }
