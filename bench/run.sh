@@ -8,6 +8,8 @@
 # Environment: BUILD (build folder, default build-bench), TMPDIR (where the
 # data goes: check `df -i` for a million files), RUNS (timed runs, default 5),
 # DUNVEL_QT (ON builds and runs the grid painting benchmark, default ON),
+# CORES (a CPU list, as taskset takes it: the start-up comparison's commands,
+# the plain read's among them, run on those cores only; default all),
 # WINE_BUILD (a build folder for the Windows build: when set, the configure
 # preset "windows" with the benchmarks is built there and its start-up is
 # measured under Wine beside a plain Win32 read of the same files; needs
@@ -21,6 +23,7 @@ build=${BUILD:-$repo/build-bench}
 runs=${RUNS:-5}
 qt=${DUNVEL_QT:-ON}
 sizes=${*:-10000 100000 1000000}
+pin=${CORES:+taskset -c $CORES }
 
 # The configure preset "bench": a release build with the benchmarks.
 (cd "$repo" && cmake --preset bench -B "$build" -DDUNVEL_QT="$qt" >/dev/null)
@@ -75,13 +78,13 @@ for n in $sizes; do
   cp "$data/Dunvel.csv" "$work/seed.csv"
   echo "  ledger file read: $(wc -c <"$data/Dunvel.csv") bytes; mail folder: $(du -sb "$data/mail" | cut -f1) bytes"
 
-  echo "-- start-up beside the plain read of the same files (one after the other), the batched read, cat"
+  echo "-- start-up beside the plain read of the same files (one after the other), the batched read, cat${CORES:+, on cores $CORES}"
   files="$data/Dunvel.ini $data/Dunvel.csv $data/mail"
   "$repo/bench/interleave.py" "$runs" \
-    "$bin/dunvel-read-files $files" \
-    "$bin/dunvel-read-files --batched $files" \
-    "$bin/dunvel-headless --show-only $data/Dunvel" \
-    "sh -c 'find $data -type f -exec cat {} + >/dev/null'"
+    "$pin$bin/dunvel-read-files $files" \
+    "$pin$bin/dunvel-read-files --batched $files" \
+    "$pin$bin/dunvel-headless --show-only $data/Dunvel" \
+    "${pin}sh -c 'find $data -type f -exec cat {} + >/dev/null'"
 
   echo "-- start-up and close beside reading the same files and writing and flushing the ledger"
   "$bin/dunvel-headless" "$data/Dunvel"
