@@ -21,13 +21,15 @@ void TForm1::FormShow() {
   WriteHeaderRow();                                   // 1
   Ledger.RowCursor = kAnchorRow;                      // 2
   ReadSettings(programPath_, Settings, StringGrid1);  // 3
-  ReadLedgerFileStage();                              // 4
-  ReadMailStage(Ledger, Settings);                    // 5
-  SetColumnWidths();                                  // 6
-  Ledger.Tidy();                                      // 7
-  SortGridByCol(StringGrid1, kDateCol);               // 8
-  ComputeBalances(StringGrid1);                       // 9
-  ScrollToNewest();                                   // 10
+  // Listed while the ledger file is read: the listing opens no file.
+  PlainFileList mailFiles = ListMailFolder(Settings);
+  ReadLedgerFileStage();                                  // 4
+  ReadMailStage(Ledger, Settings, std::move(mailFiles));  // 5
+  SetColumnWidths();                                      // 6
+  Ledger.Tidy();                                          // 7
+  SortGridByCol(StringGrid1, kDateCol);                   // 8
+  ComputeBalances(StringGrid1);                           // 9
+  ScrollToNewest();                                       // 10
 }
 
 void TForm1::WriteHeaderRow() {

@@ -107,6 +107,9 @@ bool LedgerFileExists(const ProgramSettings& settings, std::string_view name) {
   return PlainFileExists(LedgerFilePath(settings, name));
 }
 
+// The ledger file's text already read goes back to the system this much at a time.
+constexpr size_t kGiveBackBytes = size_t{1} << 20;
+
 bool ReadCsv(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view name) {
   LedgerText text = TextOf(ReadFileBytes(LedgerFilePath(settings, name)));
   bool understood = text.Lossless;
@@ -114,7 +117,14 @@ bool ReadCsv(LedgerGrid& ledger, const ProgramSettings& settings, std::string_vi
   bool anchorMarkTaken = false;
   TextLines lines(text.Bytes, text.End);
   std::string_view line;
+  size_t kept = 0;  // the bytes before are given back
   while (lines.Next(line)) {
+    // The lines are read once, in order: the text read so far goes back.
+    size_t at = static_cast<size_t>(line.data() - text.Bytes.data());
+    if (at - kept >= kGiveBackBytes) {
+      GiveBackBytes(text.Bytes, kept, at);
+      kept = at;
+    }
     CsvFields fields = text.Foreign ? SplitForeignCsvLine(line) : SplitCsvLine(line);
     if (IsAnchorLine(fields)) {
       // The anchor row's check mark is saved on its line; it returns to the

@@ -1,7 +1,8 @@
 #include "mailimport/MailReader.h"
 
+#include <utility>
+
 #include "ledger/Ledger.h"
-#include "platform/DirectorySearch.h"
 #include "settings/Settings.h"
 
 MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
@@ -62,4 +63,13 @@ void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings) {
   MailTextReader reader(ledger, settings);
   ReadPlainFiles(settings.MailDir, MailExtensions(settings.MailExt), reader);
+}
+
+PlainFileList ListMailFolder(const ProgramSettings& settings) {
+  return PlainFileList(settings.MailDir, MailExtensions(settings.MailExt));
+}
+
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles) {
+  MailTextReader reader(ledger, settings);
+  ReadPlainFiles(std::move(mailFiles), reader);
 }

@@ -10,6 +10,7 @@
 #include "mailimport/LineSplitter.h"
 #include "mailimport/MailRecords.h"
 #include "mailimport/MimeReader.h"
+#include "platform/DirectorySearch.h"
 #include "platform/FileChunks.h"
 
 class LedgerGrid;
@@ -56,3 +57,8 @@ void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
 // Reads every plain file in MailDir whose name ends in one of the
 // extensions MailExt names, each as ReadMailFile does.
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings);
+
+// Those files, listed from now on while the caller goes on (see
+// PlainFileList), and the stage reading them once listed.
+PlainFileList ListMailFolder(const ProgramSettings& settings);
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles);

@@ -4,7 +4,9 @@
 #include "platform/DirectorySearch.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <utility>
 
 #include "platform/ByteText.h"
 #include "platform/FilesAhead.h"
@@ -46,17 +48,26 @@ Names ListPlainFiles(const os::NativeString& folder, std::span<const std::string
   os::ListFolder(folder, [&](os::NativeStringView name, const os::FolderEntry& entry) {
     if (EndsInExtension(name, extensions) && os::IsPlainFile(folder, name, entry)) names.Add(name);
   });
-  names.Sort();
   return names;
 }
 
-}  // namespace
+// The folder as the system lists it and its plain files that match.
+struct Listed {
+  os::NativeString Folder;
+  Names Files;
+};
 
-void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
-                    ChunkReader& reader) {
+Listed ListFolder(std::string_view folderBytePath, std::span<const std::string> extensions) {
   os::NativeString folder =
       NamingFile(folderBytePath, [&] { return NativeFolder(folderBytePath); });
-  Names names = ListPlainFiles(folder, extensions);
+  Names files = ListPlainFiles(folder, extensions);
+  return {std::move(folder), std::move(files)};
+}
+
+void ReadListed(std::string_view folderBytePath, Listed listed, ChunkReader& reader) {
+  const os::NativeString& folder = listed.Folder;
+  Names& names = listed.Files;
+  names.Sort();
   if (names.Size() == 0) return;
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   const std::span<char> chunk(buffer.get(), kFileChunkBytes);
@@ -80,4 +91,37 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
       throw;
     }
   }
+}
+
+}  // namespace
+
+void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
+                    ChunkReader& reader) {
+  ReadListed(folderBytePath, ListFolder(folderBytePath, extensions), reader);
+}
+
+struct PlainFileList::Listing {
+  std::string FolderBytePath;
+  std::vector<std::string> Extensions;
+  // Last, so that it is waited for before the texts it lists by go.
+  std::future<Listed> Files;
+};
+
+PlainFileList::PlainFileList(std::string folderBytePath, std::vector<std::string> extensions)
+    : listing_(std::make_unique<Listing>()) {
+  listing_->FolderBytePath = std::move(folderBytePath);
+  listing_->Extensions = std::move(extensions);
+  // Deferred to the read when the system starts no thread.
+  listing_->Files = std::async(std::launch::async | std::launch::deferred, [l = listing_.get()] {
+    return ListFolder(l->FolderBytePath, l->Extensions);
+  });
+}
+
+PlainFileList::~PlainFileList() = default;
+PlainFileList::PlainFileList(PlainFileList&&) noexcept = default;
+PlainFileList& PlainFileList::operator=(PlainFileList&&) noexcept = default;
+
+void ReadPlainFiles(PlainFileList files, ChunkReader& reader) {
+  PlainFileList::Listing& listing = *files.listing_;
+  ReadListed(listing.FolderBytePath, listing.Files.get(), reader);
 }

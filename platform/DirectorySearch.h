@@ -2,9 +2,11 @@
 // names end in given extensions, read one after the other.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileChunks.h"
 
@@ -23,3 +25,24 @@
 // costs little memory.
 void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
                     ChunkReader& reader);
+
+// The files ReadPlainFiles would read, listed on a thread of their own from
+// the moment the list is made, so that the listing overlaps what the caller
+// does until it reads them; where no thread can be started, they are
+// listed when they are read. The listing only asks for names and
+// attributes: it opens no file. An error it meets is raised by the read.
+class PlainFileList {
+ public:
+  PlainFileList(std::string folderBytePath, std::vector<std::string> extensions);
+  ~PlainFileList();  // waits for the listing
+  PlainFileList(PlainFileList&&) noexcept;
+  PlainFileList& operator=(PlainFileList&&) noexcept;
+
+ private:
+  friend void ReadPlainFiles(PlainFileList files, ChunkReader& reader);
+  struct Listing;
+  std::unique_ptr<Listing> listing_;
+};
+
+// Reads the listed files as ReadPlainFiles reads those of the folder.
+void ReadPlainFiles(PlainFileList files, ChunkReader& reader);

@@ -31,7 +31,10 @@ struct FilesAhead::Worker {
   NameOf NameOfFile;
   // A file left to the reader is not open in its place.
   std::array<FileAhead, kFilesAhead> Files;
-  std::vector<char> Slots = std::vector<char>(kFilesAhead * kFileAheadBytes);
+  // Left unfilled: a place's pages are touched only as far as its files
+  // reach, a page or two for most mails, not the whole room.
+  std::unique_ptr<char[]> Slots =
+      std::make_unique_for_overwrite<char[]>(kFilesAhead * kFileAheadBytes);
   // Files below Released are done with, so their places are free for the
   // files kFilesAhead later.
   std::atomic<std::size_t> Released{0};

@@ -1,6 +1,9 @@
-// The names a folder search found, held compactly: while they are sorted,
-// all in one text, each ended by a NUL (which no name holds), with a small
-// entry per name; then in their order, a few thousand to a text with four
+// The names a folder search found, held compactly: as they are found, in
+// large blocks of text, each ended by a NUL (which no name holds), so that
+// no name is copied to make room for the next, the blocks in pages of their
+// own outside the heap, so that a listing made on a thread of its own leaves
+// no room behind in that thread's heap; while they are sorted, with a
+// small entry per name; then in their order, a few thousand to a text with four
 // bytes per name to find each, so that a folder of a million files costs
 // little more than its names and the names already read can be given back.
 // Templated on the system's character type: bytes on Linux, UTF-16 units on
@@ -10,11 +13,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/System.h"
 
 // The place of a unit in the order of the characters: bytes by their value
 // (UTF-8 in byte order is in character order); UTF-16 units moved so that
@@ -35,55 +40,60 @@ constexpr uint32_t CharacterOrder(wchar_t unit) {
 }
 #endif
 
-template <typename Char>
+// BlockBits: the blocks the names are added to hold 2^BlockBits units.
+template <typename Char, int BlockBits = 20>
 class NameList {
  public:
   using View = std::basic_string_view<Char>;
 
   // Throws std::length_error when the names would outgrow the four bytes
   // that place a name, 4 GiB of them (no file system lists that many in one
-  // folder).
+  // folder), or a name its block (no file system has names that long).
   void Add(View name) {
-    if (name.size() >= kMaxUnits - names_.size()) throw std::length_error("too many file names");
-    entries_.push_back({0, static_cast<uint32_t>(names_.size())});
-    names_.append(name);
-    names_.push_back(Char());
+    if (name.size() >= kBlockUnits) throw std::length_error("a file name is too long");
+    if (blocks_.empty() || blocks_.back().size() + name.size() + 1 > kBlockUnits) {
+      if (blocks_.size() == kMaxBlocks) throw std::length_error("too many file names");
+      blocks_.emplace_back();
+    }
+    blocks_.back().Append(name);
+    ++size_;
   }
 
-  // Sorts the names in the order of their characters, and gives back the
-  // room that growing left spare. Most comparisons are settled by the units
-  // after the prefix that every name shares, packed into the entry's key, so
-  // that they do not read the names.
+  // Sorts the names in the order of their characters. Most comparisons are
+  // settled by the units after the prefix that every name shares, packed
+  // into the entry's key, so that they do not read the names.
   void Sort() {
-    names_.shrink_to_fit();
-    entries_.shrink_to_fit();
-    const Char* names = names_.data();
-    size_t common = CommonPrefix();
-    for (Entry& entry : entries_) entry.Key = KeyAfter(names + entry.Start, common);
-    std::sort(entries_.begin(), entries_.end(), [names](const Entry& a, const Entry& b) {
+    std::vector<Entry> entries;
+    entries.reserve(size_);
+    for (size_t b = 0; b < blocks_.size(); ++b)
+      for (size_t at = 0; at < blocks_[b].size();) {
+        entries.push_back({0, static_cast<uint32_t>(b << kBlockBits | at)});
+        at += std::char_traits<Char>::length(blocks_[b].data() + at) + 1;
+      }
+    size_t common = CommonPrefix(entries);
+    for (Entry& entry : entries) entry.Key = KeyAfter(NameAt(entry.Start), common);
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
       if (a.Key != b.Key) return a.Key < b.Key;
-      const Char* x = names + a.Start;
-      const Char* y = names + b.Start;
+      const Char* x = NameAt(a.Start);
+      const Char* y = NameAt(b.Start);
       while (*x != Char() && *x == *y) ++x, ++y;
       return CharacterOrder(*x) < CharacterOrder(*y);
     });
-    groups_.resize((entries_.size() + kGroupNames - 1) / kGroupNames);
-    for (size_t first = 0; first < entries_.size(); first += kGroupNames) {
-      size_t end = std::min(entries_.size(), first + kGroupNames);
+    groups_.resize((entries.size() + kGroupNames - 1) / kGroupNames);
+    for (size_t first = 0; first < entries.size(); first += kGroupNames) {
+      size_t end = std::min(entries.size(), first + kGroupNames);
       size_t units = 0;
       for (size_t i = first; i < end; ++i)
-        units += std::char_traits<Char>::length(names + entries_[i].Start) + 1;
+        units += std::char_traits<Char>::length(NameAt(entries[i].Start)) + 1;
       Group& group = groups_[first / kGroupNames];
       group.Names.reserve(units);
       group.Starts.reserve(end - first);
       for (size_t i = first; i < end; ++i) {
         group.Starts.push_back(static_cast<uint32_t>(group.Names.size()));
-        group.Names.append(names + entries_[i].Start).push_back(Char());
+        group.Names.append(NameAt(entries[i].Start)).push_back(Char());
       }
     }
-    size_ = entries_.size();
-    std::basic_string<Char>().swap(names_);
-    std::vector<Entry>().swap(entries_);
+    std::vector<Block>().swap(blocks_);
   }
 
   // The sorted names: valid after Sort, and until forgotten.
@@ -106,21 +116,27 @@ class NameList {
  private:
   static constexpr int kUnitBits = sizeof(Char) * 8;
   static constexpr int kKeyUnits = 64 / kUnitBits;
-  static constexpr size_t kMaxUnits = std::numeric_limits<uint32_t>::max();
+  static constexpr int kBlockBits = BlockBits;
+  static constexpr size_t kBlockUnits = size_t{1} << kBlockBits;
+  static constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockBits);
   static constexpr size_t kGroupNames = 4096;  // sorted names to a text
 
   struct Entry {
     uint64_t Key;    // the units after the common prefix, the first the highest; 0 past the end
-    uint32_t Start;  // of the name in names_
+    uint32_t Start;  // of the name: its block in the high bits, its place in the low ones
   };
 
+  const Char* NameAt(uint32_t start) const {
+    return blocks_[start >> kBlockBits].data() + (start & (kBlockUnits - 1));
+  }
+
   // The length of the prefix all names share.
-  size_t CommonPrefix() const {
-    if (entries_.empty()) return 0;
-    View first = names_.data() + entries_[0].Start;
+  size_t CommonPrefix(const std::vector<Entry>& entries) const {
+    if (entries.empty()) return 0;
+    View first = NameAt(entries[0].Start);
     size_t common = first.size();
-    for (const Entry& entry : entries_) {
-      const Char* name = names_.data() + entry.Start;
+    for (const Entry& entry : entries) {
+      const Char* name = NameAt(entry.Start);
       size_t i = 0;
       while (i < common && name[i] == first[i]) ++i;
       common = i;
@@ -140,8 +156,31 @@ class NameList {
     return key;
   }
 
-  std::basic_string<Char> names_;
-  std::vector<Entry> entries_;  // while the names are added and sorted
+  // Names as they are added, one after the other, each ended by a NUL.
+  class Block {
+   public:
+    Block() : units_(static_cast<Char*>(os::AllocatePages(kBlockUnits * sizeof(Char)))) {}
+    ~Block() {
+      if (units_ != nullptr) os::FreePages(units_, kBlockUnits * sizeof(Char));
+    }
+    Block(Block&& other) noexcept
+        : units_(std::exchange(other.units_, nullptr)), size_(other.size_) {}
+    Block& operator=(Block&&) = delete;
+
+    const Char* data() const { return units_; }
+    size_t size() const { return size_; }
+    // The caller makes sure that the name and its NUL fit.
+    void Append(View name) {
+      std::copy(name.begin(), name.end(), units_ + size_);
+      size_ += name.size();
+      units_[size_++] = Char();
+    }
+
+   private:
+    Char* units_;
+    size_t size_ = 0;
+  };
+  std::vector<Block> blocks_;  // while the names are added and sorted
   // The sorted names, kGroupNames to a text, with where each starts in it.
   struct Group {
     std::basic_string<Char> Names;

@@ -6,12 +6,14 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -307,6 +309,24 @@ std::string ByteText(NativeStringView native) {
   std::string bytes;
   if (!Utf8ToCp932(native, bytes)) bytes.assign(native);
   return bytes;
+}
+
+void DiscardPages(char* begin, char* end) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // Only a hint: memory that cannot be taken back stays as it is.
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+void* AllocatePages(size_t bytes) {
+  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  return pages;
+}
+
+void FreePages(void* pages, size_t bytes) {
+  ::munmap(pages, bytes);
 }
 
 unsigned long ProcessId() {

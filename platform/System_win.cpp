@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/Cp932Wide.h"
@@ -307,6 +308,27 @@ NativeString NativeText(std::string_view bytes) {
 
 std::string ByteText(NativeStringView native) {
   return WideToCp932(native);
+}
+
+void DiscardPages(char* begin, char* end) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const uintptr_t page = system.dwPageSize;
+  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // Only a hint: memory that cannot be taken back stays as it is.
+  if (first < last)
+    VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
+}
+
+void* AllocatePages(size_t bytes) {
+  void* pages = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (pages == nullptr) throw std::bad_alloc();
+  return pages;
+}
+
+void FreePages(void* pages, size_t) {
+  VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 unsigned long ProcessId() {

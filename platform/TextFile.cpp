@@ -59,6 +59,10 @@ std::string ReadFileBytes(std::string_view bytePath) {
   return NamingFile(bytePath, [&] { return ReadNativeFileBytes(ToNativePath(bytePath)); });
 }
 
+void GiveBackBytes(std::string& bytes, std::size_t begin, std::size_t end) {
+  os::DiscardPages(bytes.data() + begin, bytes.data() + std::min(end, bytes.size()));
+}
+
 bool PlainFileExists(std::string_view bytePath) {
   return NamingFile(bytePath, [&] { return os::IsPlainFileAt(ToNativePath(bytePath).native()); });
 }

@@ -3,6 +3,7 @@
 // (see NativePath.h); every failure raises EInOutError, which names the path.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ class TextLines {
 // The whole content of an existing file, opened for reading.
 std::string ReadNativeFileBytes(const std::filesystem::path& nativePath);
 std::string ReadFileBytes(std::string_view bytePath);
+
+// Gives the memory of bytes[begin, end) back to the system as far as it
+// lies in whole pages, the text keeping its size, so that a large text read
+// once from front to back holds little more than its part not read yet.
+// Those bytes must not be read again: they may read as zeros.
+void GiveBackBytes(std::string& bytes, std::size_t begin, std::size_t end);
 
 // True when a plain file (not a folder) exists at the path.
 bool PlainFileExists(std::string_view bytePath);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -368,6 +369,25 @@ TEST(LedgerFile, RandomGridsSurviveAWriteAndAReadByteForByte) {
     ASSERT_EQ(Entries(read), expected);
     EXPECT_EQ(read.StringGrid1.Cell(kCheckCol, kAnchorRow), grid.Cell(kCheckCol, kAnchorRow));
   }
+}
+
+// A ledger of several megabytes, whose text already read goes back to the
+// system while the rest is read: every entry comes back as it was written,
+// those whose lines straddle the points where text goes back among them.
+TEST(LedgerFile, ALedgerOfManyMegabytesReadsBackWhole) {
+  std::vector<Row> rows = {kHeaderRow};
+  for (int i = 0; i < 60000; ++i) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2008/%02d/%02d %02d:%02d:%02d", 6 + i % 6, 1 + i % 28, i % 24,
+                  i / 24 % 60, i % 60);
+    rows.push_back({date, i % 3 == 0 ? "**" : "", std::to_string(1000 + i) + ",000", "",
+                    "shop " + std::string(static_cast<size_t>(i % 37), 'a' + i % 26)});
+  }
+  LedgerFolder ledger;
+  WriteCsv(GridOf(rows), ledger.settings, kLedgerFileName);
+  ASSERT_GT(ledger.LedgerBytes().size(), size_t{3} << 20);
+  rows.erase(rows.begin());
+  EXPECT_EQ(ledger.ReadEntries(), rows);
 }
 
 void ExpectFileError(const std::function<void()>& call, const std::string& message,

@@ -15,6 +15,7 @@
 
 #include "platform/FilesAhead.h"
 #include "platform/InOutError.h"
+#include "platform/System.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/FilesRead.h"
 #include "tests/support/HangGuard.h"
@@ -287,6 +288,47 @@ TEST(DirectorySearch, AFileTheUserMayNotReadStopsTheStageWhereverItLies) {
     });
     EXPECT_EQ(outcome, "File access denied, the files before it kept, " + way);
   }
+}
+
+// A list made ahead, on a thread of its own or, where none can be started,
+// when the files are read, reads every file as the search does, in order.
+TEST(DirectorySearch, AListMadeAheadReadsTheFilesAsTheSearchDoes) {
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 2 * os::kFilesAhead + 3);
+  std::sort(names.begin(), names.end());
+  for (bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "listed on a thread" : "no thread");
+    ClearFaults();
+    if (!threads) LimitThreads(0);
+    PlainFileList list(folder.Bytes(), {".txt", ".eml"});
+    FilesRead read;
+    {
+      HangGuard guard;
+      ReadPlainFiles(std::move(list), read);
+    }
+    EXPECT_EQ(read.EndedFiles(), names);
+    if (!threads) {
+      EXPECT_EQ(ThreadsStarted(), 0);
+    }
+  }
+  ClearFaults();
+}
+
+// A folder the system cannot name fails the read, not the making of the
+// list: the stages between them run first, as when the folder was listed
+// where it is read.
+TEST(DirectorySearch, AListThatCannotBeMadeFailsWhereItIsRead) {
+  std::string folder(os::kMaxPathUnits + 1, 'a');
+  std::optional<PlainFileList> list;
+  ASSERT_NO_THROW(list.emplace(folder, std::vector<std::string>{".txt"}));
+  FilesRead read;
+  try {
+    ReadPlainFiles(std::move(*list), read);
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), kInvalidFilenameCode);
+  }
+  EXPECT_TRUE(read.EndedFiles().empty());
 }
 
 }  // namespace
