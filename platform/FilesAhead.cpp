@@ -1,5 +1,6 @@
 // Files met ahead on helper threads with the calls the reader itself makes
-// (OpenForReading, FactsOf, ReadSome), the same on every system. The
+// (OpenForReading, FactsOf, ReadSome), the same on every system, each file
+// opened by its name in the folder held open where the system can. The
 // helpers run at most kFilesAhead files ahead of the reader; each file has
 // a place of its own among kFilesAhead, with room for a small file whole.
 // Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
@@ -27,6 +28,7 @@ static_assert(kFilesAhead / kHelpers >= kHandOver, "a helper would wait for a pl
 
 struct FilesAhead::Worker {
   NativeString Folder;
+  File FolderHeld;  // see OpenFolderForNames
   std::size_t Count = 0;
   NameOf NameOfFile;
   // A file left to the reader is not open in its place.
@@ -69,8 +71,9 @@ struct FilesAhead::Worker {
   // False when a call failed: the reader's own calls then meet the failure.
   bool Meet(std::size_t i, FileAhead& file, char* slot, NativeString& path) noexcept {
     try {
-      path.assign(Folder).append(NameOfFile(i));
-      file.Opened = OpenForReading(path);
+      const NativeChar* name = NameOfFile(i);
+      path.assign(Folder).append(name);
+      file.Opened = OpenForReadingIn(FolderHeld, name, path);
       file.Facts = FactsOf(file.Opened, path);
       if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
         file.FirstRead =
@@ -93,6 +96,7 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   if (count < 2) return;  // one file gains nothing from a helper
   auto worker = std::make_unique<Worker>();
   worker->Folder = folder;
+  worker->FolderHeld = OpenFolderForNames(folder);
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
   worker->Lanes = std::vector<Worker::Lane>(std::min(kHelpers, count));

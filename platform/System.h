@@ -51,6 +51,14 @@ using File = UniqueHandle<FileTraits>;
 // writer opens at once, and so does a device (on Linux a read of such a file
 // that would wait fails instead).
 File OpenForReading(const NativeString& path);
+// A folder held open so that the files in it open by their names alone,
+// without the folder's path being looked up again for each (Linux); where
+// the system has no such opening, or the folder does not open, the folder
+// is not open and OpenForReadingIn opens by the path.
+File OpenFolderForNames(const NativeString& folder);
+// Opens the file of this name in the folder, whose path is path (the
+// folder's path and the name), as OpenForReading opens path.
+File OpenForReadingIn(const File& folder, const NativeChar* name, const NativeString& path);
 
 // What an open file is, as the system knows it.
 struct FileFacts {

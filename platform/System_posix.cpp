@@ -42,10 +42,23 @@ void RaiseLastError(const NativeString& path) {
   RaiseFileError(errno, path);
 }
 
+// Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if
+// none comes. A plain file reads the same either way.
+constexpr int kReadingFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
 File OpenForReading(const NativeString& path) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer, for ever if
-  // none comes. A plain file reads the same either way.
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  File file(::open(path.c_str(), kReadingFlags));
+  if (!file.IsOpen()) RaiseLastError(path);
+  return file;
+}
+
+File OpenFolderForNames(const NativeString& folder) {
+  return File(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+File OpenForReadingIn(const File& folder, const NativeChar* name, const NativeString& path) {
+  if (!folder.IsOpen()) return OpenForReading(path);
+  File file(::openat(folder.Get(), name, kReadingFlags));
   if (!file.IsOpen()) RaiseLastError(path);
   return file;
 }

@@ -61,6 +61,14 @@ File OpenForReading(const NativeString& path) {
   return file;
 }
 
+File OpenFolderForNames(const NativeString&) {
+  return File();
+}
+
+File OpenForReadingIn(const File&, const NativeChar*, const NativeString& path) {
+  return OpenForReading(path);
+}
+
 FileFacts FactsOf(const File& file, const NativeString& path) {
   // A folder never opens as a file here; a file that is not on a disk (a
   // pipe, a device) has no size.
