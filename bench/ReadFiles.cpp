@@ -13,8 +13,9 @@
 //
 // dunvel-read-files [--batched] <file-or-folder>...
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose macros it uses.
+#include <shellapi.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>

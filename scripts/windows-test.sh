@@ -71,8 +71,9 @@ localedef -i ja_JP -f UTF-8 "$scratch/locale/ja_JP.UTF-8"
 japanese=(env LOCPATH="$scratch/locale" LC_ALL=ja_JP.UTF-8)
 western=(env LC_ALL=C.UTF-8)
 
-# The configure preset "windows": the mingw-w64 toolchain file, a release build.
-options=()
+# The configure preset "windows": the mingw-w64 toolchain file, a release build,
+# with the benchmarks' two Windows programs, so that they keep building.
+options=(-DDUNVEL_BENCH=ON)
 [[ ${CI:-} == true ]] && options+=(-DDUNVEL_WERROR=ON)
 cmake --preset windows -B "$win_build" "${options[@]}"
 cmake --build "$win_build" -j2
