@@ -51,7 +51,7 @@ class NameList {
   // folder), or a name its block (no file system has names that long).
   void Add(View name) {
     if (name.size() >= kBlockUnits) throw std::length_error("a file name is too long");
-    if (blocks_.empty() || blocks_.back().size() + name.size() + 1 > kBlockUnits) {
+    if (blocks_.empty() || blocks_.back().Size() + name.size() + 1 > kBlockUnits) {
       if (blocks_.size() == kMaxBlocks) throw std::length_error("too many file names");
       blocks_.emplace_back();
     }
@@ -66,9 +66,9 @@ class NameList {
     std::vector<Entry> entries;
     entries.reserve(size_);
     for (size_t b = 0; b < blocks_.size(); ++b)
-      for (size_t at = 0; at < blocks_[b].size();) {
+      for (size_t at = 0; at < blocks_[b].Size();) {
         entries.push_back({0, static_cast<uint32_t>(b << kBlockBits | at)});
-        at += std::char_traits<Char>::length(blocks_[b].data() + at) + 1;
+        at += std::char_traits<Char>::length(blocks_[b].Data() + at) + 1;
       }
     size_t common = CommonPrefix(entries);
     for (Entry& entry : entries) entry.Key = KeyAfter(NameAt(entry.Start), common);
@@ -127,7 +127,7 @@ class NameList {
   };
 
   const Char* NameAt(uint32_t start) const {
-    return blocks_[start >> kBlockBits].data() + (start & (kBlockUnits - 1));
+    return blocks_[start >> kBlockBits].Data() + (start & (kBlockUnits - 1));
   }
 
   // The length of the prefix all names share.
@@ -167,8 +167,8 @@ class NameList {
         : units_(std::exchange(other.units_, nullptr)), size_(other.size_) {}
     Block& operator=(Block&&) = delete;
 
-    const Char* data() const { return units_; }
-    size_t size() const { return size_; }
+    const Char* Data() const { return units_; }
+    size_t Size() const { return size_; }
     // The caller makes sure that the name and its NUL fit.
     void Append(View name) {
       std::copy(name.begin(), name.end(), units_ + size_);

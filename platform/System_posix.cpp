@@ -326,10 +326,11 @@ std::string ByteText(NativeStringView native) {
 
 void DiscardPages(char* begin, char* end) {
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // The whole pages within: begin moved up to a page's start, end down.
+  char* first = begin + (page - reinterpret_cast<uintptr_t>(begin) % page) % page;
+  char* last = end - reinterpret_cast<uintptr_t>(end) % page;
   // Only a hint: memory that cannot be taken back stays as it is.
-  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  if (first < last) ::madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED);
 }
 
 void* AllocatePages(size_t bytes) {

@@ -322,11 +322,12 @@ void DiscardPages(char* begin, char* end) {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   const uintptr_t page = system.dwPageSize;
-  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  // The whole pages within: begin moved up to a page's start, end down.
+  char* first = begin + (page - reinterpret_cast<uintptr_t>(begin) % page) % page;
+  char* last = end - reinterpret_cast<uintptr_t>(end) % page;
   // Only a hint: memory that cannot be taken back stays as it is.
   if (first < last)
-    VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_READWRITE);
+    VirtualAlloc(first, static_cast<size_t>(last - first), MEM_RESET, PAGE_READWRITE);
 }
 
 void* AllocatePages(size_t bytes) {
