@@ -48,6 +48,7 @@ Names ListPlainFiles(const os::NativeString& folder, std::span<const std::string
   os::ListFolder(folder, [&](os::NativeStringView name, const os::FolderEntry& entry) {
     if (EndsInExtension(name, extensions) && os::IsPlainFile(folder, name, entry)) names.Add(name);
   });
+  names.Sort();
   return names;
 }
 
@@ -67,7 +68,6 @@ Listed ListFolder(std::string_view folderBytePath, std::span<const std::string> 
 void ReadListed(std::string_view folderBytePath, Listed listed, ChunkReader& reader) {
   const os::NativeString& folder = listed.Folder;
   Names& names = listed.Files;
-  names.Sort();
   if (names.Size() == 0) return;
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   const std::span<char> chunk(buffer.get(), kFileChunkBytes);

@@ -1,11 +1,12 @@
 // The names a folder search found, held compactly: as they are found, in
 // large blocks of text, each ended by a NUL (which no name holds), so that
-// no name is copied to make room for the next, the blocks in pages of their
-// own outside the heap, so that a listing made on a thread of its own leaves
-// no room behind in that thread's heap; while they are sorted, with a
-// small entry per name; then in their order, a few thousand to a text with four
-// bytes per name to find each, so that a folder of a million files costs
-// little more than its names and the names already read can be given back.
+// no name is copied to make room for the next; while they are sorted, with a
+// small entry per name; then in their order, a few thousand to a text with
+// four bytes per name to find each, so that a folder of a million files
+// costs little more than its names and the names already read can be given
+// back. All of it lies in pages of its own outside the heap (PageAllocator),
+// so that a list made on a thread of its own and read on another leaves no
+// room behind in the first thread's heap.
 // Templated on the system's character type: bytes on Linux, UTF-16 units on
 // Windows. Private to the platform layer.
 #pragma once
@@ -13,10 +14,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/System.h"
@@ -40,6 +42,28 @@ constexpr uint32_t CharacterOrder(wchar_t unit) {
 }
 #endif
 
+// Every allocation pages of its own (os::AllocatePages), given back to the
+// system whole when freed, whichever thread frees it. The standard library
+// names an allocator's two functions.
+template <typename T>
+struct PageAllocator {
+  using value_type = T;
+  PageAllocator() = default;
+  template <typename U>
+  PageAllocator(const PageAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {  // NOLINT(readability-identifier-naming)
+    if (n > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(os::AllocatePages(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept {  // NOLINT(readability-identifier-naming)
+    os::FreePages(p, n * sizeof(T));
+  }
+  template <typename U>
+  bool operator==(const PageAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // BlockBits: the blocks the names are added to hold 2^BlockBits units.
 template <typename Char, int BlockBits = 20>
 class NameList {
@@ -51,11 +75,11 @@ class NameList {
   // folder), or a name its block (no file system has names that long).
   void Add(View name) {
     if (name.size() >= kBlockUnits) throw std::length_error("a file name is too long");
-    if (blocks_.empty() || blocks_.back().Size() + name.size() + 1 > kBlockUnits) {
+    if (blocks_.empty() || blocks_.back().size() + name.size() + 1 > kBlockUnits) {
       if (blocks_.size() == kMaxBlocks) throw std::length_error("too many file names");
-      blocks_.emplace_back();
+      blocks_.emplace_back().reserve(kBlockUnits);
     }
-    blocks_.back().Append(name);
+    blocks_.back().append(name).push_back(Char());
     ++size_;
   }
 
@@ -63,12 +87,12 @@ class NameList {
   // settled by the units after the prefix that every name shares, packed
   // into the entry's key, so that they do not read the names.
   void Sort() {
-    std::vector<Entry> entries;
+    Entries entries;
     entries.reserve(size_);
     for (size_t b = 0; b < blocks_.size(); ++b)
-      for (size_t at = 0; at < blocks_[b].Size();) {
+      for (size_t at = 0; at < blocks_[b].size();) {
         entries.push_back({0, static_cast<uint32_t>(b << kBlockBits | at)});
-        at += std::char_traits<Char>::length(blocks_[b].Data() + at) + 1;
+        at += std::char_traits<Char>::length(blocks_[b].data() + at) + 1;
       }
     size_t common = CommonPrefix(entries);
     for (Entry& entry : entries) entry.Key = KeyAfter(NameAt(entry.Start), common);
@@ -93,7 +117,7 @@ class NameList {
         group.Names.append(NameAt(entries[i].Start)).push_back(Char());
       }
     }
-    std::vector<Block>().swap(blocks_);
+    std::vector<Text>().swap(blocks_);
   }
 
   // The sorted names: valid after Sort, and until forgotten.
@@ -108,8 +132,8 @@ class NameList {
   void ForgetBefore(size_t i) {
     for (; forgotten_ < i / kGroupNames; ++forgotten_) {
       // Swapped out: a string assigned an empty one keeps its memory.
-      std::basic_string<Char>().swap(groups_[forgotten_].Names);
-      std::vector<uint32_t>().swap(groups_[forgotten_].Starts);
+      Text().swap(groups_[forgotten_].Names);
+      StartList().swap(groups_[forgotten_].Starts);
     }
   }
 
@@ -125,13 +149,16 @@ class NameList {
     uint64_t Key;    // the units after the common prefix, the first the highest; 0 past the end
     uint32_t Start;  // of the name: its block in the high bits, its place in the low ones
   };
+  using Text = std::basic_string<Char, std::char_traits<Char>, PageAllocator<Char>>;
+  using Entries = std::vector<Entry, PageAllocator<Entry>>;
+  using StartList = std::vector<uint32_t, PageAllocator<uint32_t>>;
 
   const Char* NameAt(uint32_t start) const {
-    return blocks_[start >> kBlockBits].Data() + (start & (kBlockUnits - 1));
+    return blocks_[start >> kBlockBits].data() + (start & (kBlockUnits - 1));
   }
 
   // The length of the prefix all names share.
-  size_t CommonPrefix(const std::vector<Entry>& entries) const {
+  size_t CommonPrefix(const Entries& entries) const {
     if (entries.empty()) return 0;
     View first = NameAt(entries[0].Start);
     size_t common = first.size();
@@ -156,35 +183,11 @@ class NameList {
     return key;
   }
 
-  // Names as they are added, one after the other, each ended by a NUL.
-  class Block {
-   public:
-    Block() : units_(static_cast<Char*>(os::AllocatePages(kBlockUnits * sizeof(Char)))) {}
-    ~Block() {
-      if (units_ != nullptr) os::FreePages(units_, kBlockUnits * sizeof(Char));
-    }
-    Block(Block&& other) noexcept
-        : units_(std::exchange(other.units_, nullptr)), size_(other.size_) {}
-    Block& operator=(Block&&) = delete;
-
-    const Char* Data() const { return units_; }
-    size_t Size() const { return size_; }
-    // The caller makes sure that the name and its NUL fit.
-    void Append(View name) {
-      std::copy(name.begin(), name.end(), units_ + size_);
-      size_ += name.size();
-      units_[size_++] = Char();
-    }
-
-   private:
-    Char* units_;
-    size_t size_ = 0;
-  };
-  std::vector<Block> blocks_;  // while the names are added and sorted
+  std::vector<Text> blocks_;  // while the names are added and sorted
   // The sorted names, kGroupNames to a text, with where each starts in it.
   struct Group {
-    std::basic_string<Char> Names;
-    std::vector<uint32_t> Starts;
+    Text Names;
+    StartList Starts;
   };
   std::vector<Group> groups_;
   size_t size_ = 0;
