@@ -186,19 +186,20 @@ bool EncodeCp932(std::string_view utf8, std::string& cp932);  // false without a
 unsigned long ProcessId();
 
 // Memory straight from the system, outside every heap, and given back to
-// it whole when freed: for a large buffer that a thread of its own fills,
-// whose room would otherwise stay behind in that thread's heap (glibc gives
-// each thread a heap of its own). Whole pages, the first byte at a page's
-// start; a page reads as zeros until written, and costs memory only then.
-// Throws std::bad_alloc when the system has none to give.
+// it whole when freed: for memory that a thread of its own fills and
+// another frees, whose room would otherwise stay behind in the first
+// thread's heap (glibc gives each thread a heap of its own). Whole pages, the first byte at a
+// page's start; a page reads as zeros until written, and costs memory only then. Throws
+// std::bad_alloc when the system has none to give.
 void* AllocatePages(std::size_t bytes);
 // Gives back what AllocatePages gave for this many bytes.
 void FreePages(void* pages, std::size_t bytes);
 
-// The bytes of memory in [begin, end) are no longer needed: the system may
-// take back the whole pages among them, which then read as zeros, or keep
-// them as they are.
-void DiscardPages(char* begin, char* end);
+// The size of the system's pages of memory, in bytes.
+std::size_t PageBytes();
+// The whole pages [first, first + bytes) are no longer needed: the system
+// may take them back, and they then read as zeros, or keep them as they are.
+void DiscardPages(char* first, std::size_t bytes);
 
 // The program file's own path; nothing when the system does not tell.
 std::optional<NativeString> ProgramFile();

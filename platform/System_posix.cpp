@@ -324,13 +324,13 @@ std::string ByteText(NativeStringView native) {
   return bytes;
 }
 
-void DiscardPages(char* begin, char* end) {
-  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  // The whole pages within: begin moved up to a page's start, end down.
-  char* first = begin + (page - reinterpret_cast<uintptr_t>(begin) % page) % page;
-  char* last = end - reinterpret_cast<uintptr_t>(end) % page;
+size_t PageBytes() {
+  return static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void DiscardPages(char* first, size_t bytes) {
   // Only a hint: memory that cannot be taken back stays as it is.
-  if (first < last) ::madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED);
+  ::madvise(first, bytes, MADV_DONTNEED);
 }
 
 void* AllocatePages(size_t bytes) {

@@ -318,16 +318,15 @@ std::string ByteText(NativeStringView native) {
   return WideToCp932(native);
 }
 
-void DiscardPages(char* begin, char* end) {
+size_t PageBytes() {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
-  const uintptr_t page = system.dwPageSize;
-  // The whole pages within: begin moved up to a page's start, end down.
-  char* first = begin + (page - reinterpret_cast<uintptr_t>(begin) % page) % page;
-  char* last = end - reinterpret_cast<uintptr_t>(end) % page;
+  return system.dwPageSize;
+}
+
+void DiscardPages(char* first, size_t bytes) {
   // Only a hint: memory that cannot be taken back stays as it is.
-  if (first < last)
-    VirtualAlloc(first, static_cast<size_t>(last - first), MEM_RESET, PAGE_READWRITE);
+  VirtualAlloc(first, bytes, MEM_RESET, PAGE_READWRITE);
 }
 
 void* AllocatePages(size_t bytes) {

@@ -3,6 +3,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/FileWrites.h"
@@ -60,7 +61,13 @@ std::string ReadFileBytes(std::string_view bytePath) {
 }
 
 void GiveBackBytes(std::string& bytes, std::size_t begin, std::size_t end) {
-  os::DiscardPages(bytes.data() + begin, bytes.data() + std::min(end, bytes.size()));
+  const uintptr_t page = os::PageBytes();
+  char* from = bytes.data() + begin;
+  char* to = bytes.data() + std::min(end, bytes.size());
+  // The whole pages within: from moved up to a page's start, to down to one.
+  char* first = from + (page - reinterpret_cast<uintptr_t>(from) % page) % page;
+  char* last = to - reinterpret_cast<uintptr_t>(to) % page;
+  if (first < last) os::DiscardPages(first, static_cast<std::size_t>(last - first));
 }
 
 bool PlainFileExists(std::string_view bytePath) {
