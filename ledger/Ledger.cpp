@@ -31,5 +31,5 @@ void LedgerGrid::Tidy() {
 }
 
 void SortGridByCol(TStringGrid& grid, int col) {
-  grid.SortRows(col, CompareTextIgnoreCase);
+  grid.SortRows(col, kTextIgnoreCase);
 }

@@ -76,15 +76,18 @@ size_t TruncatedSize(std::string_view packed, size_t cols) {
 
 // Stable-sorts a run of rows by copies of their keys laid side by side, so
 // that the comparisons read a small text in order rather than rows spread
-// over the store.
+// over the store. Each copy carries its key's prefix, which orders most
+// pairs without the texts, and its row's place, which orders equal keys as
+// they came: with both, every pair has one order and the quicker unstable
+// sort gives the stable order.
 template <typename Ref, typename Key>
 void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
-                     typename std::vector<Ref>::iterator end, Key key,
-                     int (*compare)(std::string_view, std::string_view)) {
+                     typename std::vector<Ref>::iterator end, Key key, const TextOrder& order) {
   struct Keyed {
+    TextPrefix Prefix;
+    size_t Offset;    // of its key in the copies
     uint32_t Index;   // the row's place in the run
     uint32_t Length;  // of its key
-    size_t Offset;    // of its key in the copies
   };
   size_t count = static_cast<size_t>(end - begin);
   if (count < 2) return;
@@ -95,13 +98,16 @@ void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
   std::vector<Keyed> keyed(count);
   for (size_t i = 0; i < count; ++i) {
     std::string_view text = key(begin[static_cast<std::ptrdiff_t>(i)]);
-    keyed[i] = {static_cast<uint32_t>(i), static_cast<uint32_t>(text.size()), copies.size()};
+    keyed[i] = {order.Prefix(text), copies.size(), static_cast<uint32_t>(i),
+                static_cast<uint32_t>(text.size())};
     copies.append(text);
   }
   const char* base = copies.data();
-  std::stable_sort(keyed.begin(), keyed.end(), [base, compare](const Keyed& a, const Keyed& b) {
-    return compare(std::string_view(base + a.Offset, a.Length),
-                   std::string_view(base + b.Offset, b.Length)) < 0;
+  std::sort(keyed.begin(), keyed.end(), [base, &order](const Keyed& a, const Keyed& b) {
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    int sign = order.Compare(std::string_view(base + a.Offset, a.Length),
+                             std::string_view(base + b.Offset, b.Length));
+    return sign != 0 ? sign < 0 : a.Index < b.Index;
   });
   std::string().swap(copies);
   std::vector<Ref> sorted(count);
@@ -285,13 +291,12 @@ bool RowStore::EraseRowsWithEmptyCell(size_t col, size_t first) {
   return true;
 }
 
-void RowStore::SortRows(size_t first, size_t col,
-                        int (*compare)(std::string_view, std::string_view)) {
+void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
   if (rows_.size() <= first + 1) return;
   // The references are sorted, each key read from the store, which the sort
   // does not change; the rows themselves are never copied.
   auto key = [this, col](const RowRef& ref) { return CellOf(ref, col); };
-  auto less = [&](const RowRef& a, const RowRef& b) { return compare(key(a), key(b)) < 0; };
+  auto less = [&](const RowRef& a, const RowRef& b) { return order.Compare(key(a), key(b)) < 0; };
   // The rows come as the ledger file's entries, already in order, followed by
   // the mails' entries: the run in order at the front is merged with the
   // rest once that is sorted by copies of its keys, which gives the same
@@ -305,7 +310,7 @@ void RowStore::SortRows(size_t first, size_t col,
   auto end = rows_.end();
   auto upTo = [end](auto it, std::ptrdiff_t n) { return it + std::min(n, end - it); };
   for (auto slice = sortedEnd; slice < end; slice = upTo(slice, kSlice))
-    SortByKeyCopies<RowRef>(slice, upTo(slice, kSlice), key, compare);
+    SortByKeyCopies<RowRef>(slice, upTo(slice, kSlice), key, order);
   for (std::ptrdiff_t width = kSlice; width < end - sortedEnd; width *= 2) {
     for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
       std::inplace_merge(left, left + width, upTo(left, 2 * width), less);

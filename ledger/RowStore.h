@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LocaleCompare.h"
+
 class RowStore {
  public:
   // The blocks the store grows by; a longer row gets a block of its own.
@@ -45,9 +47,8 @@ class RowStore {
   // empty; false when there was none.
   bool EraseRowsWithEmptyCell(size_t col, size_t first);
   // Reorders the rows from first on, whole, so that their texts in col
-  // ascend by compare (negative, zero, positive as with strcmp). Rows whose
-  // texts compare equal keep their order.
-  void SortRows(size_t first, size_t col, int (*compare)(std::string_view, std::string_view));
+  // ascend by the order. Rows whose texts compare equal keep their order.
+  void SortRows(size_t first, size_t col, const TextOrder& order);
 
   // The bytes the blocks take, rows and free room alike.
   size_t MemoryUsage() const { return storeBytes_; }

@@ -82,10 +82,10 @@ void TStringGrid::DeleteRowsWithEmptyCell(int col, int firstRow) {
   view_.Clamp(Shape());
 }
 
-void TStringGrid::SortRows(int col, int (*compare)(std::string_view, std::string_view)) {
+void TStringGrid::SortRows(int col, const TextOrder& order) {
   // Forgotten first: the sort needs the memory and moves every row.
   ForgetKeyIndex();
-  store_.SortRows(Index(FixedRows()), Index(col), compare);
+  store_.SortRows(Index(FixedRows()), Index(col), order);
 }
 
 void TStringGrid::ForgetKeyIndex() const {

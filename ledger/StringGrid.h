@@ -45,9 +45,8 @@ class TStringGrid {
   void DeleteRowsWithEmptyCell(int col, int firstRow);
 
   // Reorders the non-fixed rows, whole, so that their texts in col ascend by
-  // compare (negative, zero, positive as with strcmp). Rows whose texts
-  // compare equal keep their order.
-  void SortRows(int col, int (*compare)(std::string_view, std::string_view));
+  // the order. Rows whose texts compare equal keep their order.
+  void SortRows(int col, const TextOrder& order);
 
   // True when some non-fixed row holds exactly this text in column 0. An
   // index makes this constant time; it follows every change of the grid.

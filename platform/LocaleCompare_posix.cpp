@@ -40,3 +40,15 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
+
+TextPrefix TextPrefixIgnoreCase(std::string_view text) {
+  // The folded bytes, big-endian, the missing ones zero: a text that ends
+  // within the prefix then sorts before every longer text it begins.
+  TextPrefix prefix;
+  for (size_t i = 0; i < 16; ++i) {
+    uint64_t byte = i < text.size() ? FoldAscii(static_cast<unsigned char>(text[i])) : 0;
+    uint64_t& half = i < 8 ? prefix.High : prefix.Low;
+    half = half << 8 | byte;
+  }
+  return prefix;
+}

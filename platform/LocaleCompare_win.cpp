@@ -24,3 +24,8 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
                         LengthOf(b)) -
          CSTR_EQUAL;
 }
+
+// The locale's order has no prefix to tell by: the comparison decides every pair.
+TextPrefix TextPrefixIgnoreCase(std::string_view) {
+  return {};
+}

@@ -48,8 +48,26 @@ class RandomStore {
     return text;
   }
 
-  // A short key from a few values, so that the sort meets equal keys.
-  std::string Key() { return Below(10) == 0 ? std::string() : "k" + std::to_string(Below(30)); }
+  // A key from a few values, so that the sort meets equal keys: among them
+  // time stamps alike in their first sixteen bytes, and letters in either case.
+  std::string Key() {
+    static const char* const kKeys[] = {"",
+                                        "k1",
+                                        "k2",
+                                        "k3",
+                                        "k10",
+                                        "k20",
+                                        "k29",
+                                        "Key",
+                                        "kEY",
+                                        "KEZ",
+                                        "2008/05/12 09:03",
+                                        "2008/05/12 09:03:10",
+                                        "2008/05/12 09:03:11",
+                                        "2008/05/12 09:03:2",
+                                        "2008/05/12 09:04:00"};
+    return kKeys[Below(std::size(kKeys))];
+  }
 
   std::mt19937& Engine() { return random_; }
 
@@ -125,7 +143,7 @@ TEST(RowStore, AnswersAsAVectorOfRowsThroughRandomOperationsPastManyBlocksAndCom
       } else if (op < 97) {
         size_t first = random.Below(model.size() + 1);
         size_t col = random.Below(2);
-        store.SortRows(first, col, CompareTextIgnoreCase);
+        store.SortRows(first, col, kTextIgnoreCase);
         std::stable_sort(model.begin() + static_cast<std::ptrdiff_t>(first), model.end(),
                          [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
                            return CompareTextIgnoreCase(col < a.size() ? a[col] : "",
@@ -215,7 +233,7 @@ TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
     store.SetCell(r, 1, std::to_string(r));
     model.emplace_back(key, r);
   }
-  store.SortRows(0, 0, CompareTextIgnoreCase);
+  store.SortRows(0, 0, kTextIgnoreCase);
   std::stable_sort(model.begin(), model.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t r = 0; r < kRows; ++r) {

@@ -83,7 +83,7 @@ TEST(StringGrid, SortMovesWholeRowsIncludingColumnsBeyondTheFifth) {
     grid.SetCell(2, r, "pay" + std::to_string(r));
     grid.SetCell(7, r, "far" + std::to_string(r));
   }
-  grid.SortRows(0, CompareTextIgnoreCase);
+  grid.SortRows(0, kTextIgnoreCase);
   EXPECT_EQ(grid.Cell(0, 0), "header");
   const char* expectedDates[] = {"", "2008/01/01 00:00:00", "2008/05/12 09:00:00",
                                  "2008/05/12 15:40:18"};
@@ -119,7 +119,7 @@ TEST(StringGrid, KeyColumnHoldsAnswersAsAScanThroughEveryChange) {
           grid.DeleteRow(1 + static_cast<int>(random() % (grid.RowCount() - 1)));
         break;
       case 2:
-        grid.SortRows(0, CompareTextIgnoreCase);
+        grid.SortRows(0, kTextIgnoreCase);
         break;
       case 3:
         grid.DeleteRowsWithEmptyCell(0, 2);
