@@ -26,10 +26,7 @@ void ComputeBalances(TStringGrid& grid) {
   while (start < last && grid.Cell(kBalanceCol, start).empty()) ++start;
   if (start > last) return;
   int32_t balance = ParseAmount(grid.Cell(kBalanceCol, start));
-  // After the sort the rows lie anywhere in memory: each is asked for a few rows ahead.
-  constexpr int kAhead = 8;
   for (int row = start + 1; row <= last; ++row) {
-    grid.PrefetchRow(row + kAhead);
     balance = SubtractPayment(balance, ParseAmount(grid.Cell(kPaymentCol, row)));
     grid.SetCell(kBalanceCol, row, FormatAmount(balance));
   }

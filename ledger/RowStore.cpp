@@ -301,73 +301,19 @@ void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
   // the mails' entries: the run in order at the front is merged with the
   // rest once that is sorted by copies of its keys, which gives the same
   // order as one stable sort.
-  auto at = [this](size_t row) { return rows_.begin() + static_cast<std::ptrdiff_t>(row); };
-  const size_t count = rows_.size();
-  const size_t sorted =
-      first + static_cast<size_t>(std::is_sorted_until(at(first), rows_.end(), less) - at(first));
+  auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
   // The rest is sorted a slice at a time, so that the copies of its keys
   // stay small beside the store, and the slices merged; each merge keeps the
   // earlier slice's rows first among equal keys.
-  constexpr size_t kSlice = size_t{1} << 18;
-  for (size_t slice = sorted; slice < count; slice += kSlice)
-    SortByKeyCopies<RowRef>(at(slice), at(std::min(slice + kSlice, count)), key, order);
-  for (size_t width = kSlice; sorted + width < count; width *= 2) {
-    for (size_t left = sorted; left + width < count; left += 2 * width)
-      MergeRuns(left, left + width, std::min(left + 2 * width, count), col, order);
+  constexpr std::ptrdiff_t kSlice = std::ptrdiff_t{1} << 18;
+  auto end = rows_.end();
+  auto upTo = [end](auto it, std::ptrdiff_t n) { return it + std::min(n, end - it); };
+  for (auto slice = sortedEnd; slice < end; slice = upTo(slice, kSlice))
+    SortByKeyCopies<RowRef>(slice, upTo(slice, kSlice), key, order);
+  for (std::ptrdiff_t width = kSlice; width < end - sortedEnd; width *= 2) {
+    for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
+      std::inplace_merge(left, left + width, upTo(left, 2 * width), less);
   }
-  MergeRuns(first, sorted, rows_.size(), col, order);
-}
-
-void RowStore::Prefetch(size_t row) const {
-  if (row < rows_.size()) Prefetch(rows_[row]);
-}
-
-void RowStore::Prefetch(const RowRef& ref) const {
-  if (ref.Size != 0) __builtin_prefetch(blocks_[ref.Block].data() + ref.Offset());
-}
-
-void RowStore::MergeRuns(size_t begin, size_t middle, size_t end, size_t col,
-                         const TextOrder& order) {
-  if (begin == middle || middle == end) return;
-  auto less = [&](const RowRef& a, const RowRef& b) {
-    return order.Compare(CellOf(a, col), CellOf(b, col)) < 0;
-  };
-  // The runs' rows lie anywhere in the store: the row a run reaches this
-  // many steps on is asked of the memory as the run takes a step.
-  constexpr std::ptrdiff_t kAhead = 8;
-  RowRef* rows = rows_.data();
-  if (middle - begin <= end - middle) {
-    // The earlier run is copied aside and the merge fills the place from the front.
-    std::vector<RowRef> earlier(rows + begin, rows + middle);
-    const RowRef *a = earlier.data(), *aEnd = a + earlier.size();
-    const RowRef *b = rows + middle, *bEnd = rows + end;
-    RowRef* out = rows + begin;
-    while (a != aEnd && b != bEnd) {
-      if (less(*b, *a)) {
-        if (bEnd - b > kAhead) Prefetch(b[kAhead]);
-        *out++ = *b++;
-      } else {
-        if (aEnd - a > kAhead) Prefetch(a[kAhead]);
-        *out++ = *a++;
-      }
-    }
-    std::copy(a, aEnd, out);  // what is left of the later run lies in place
-  } else {
-    // The later run is copied aside and the merge fills the place from the
-    // back; among equal keys the later run's row goes last.
-    std::vector<RowRef> later(rows + middle, rows + end);
-    const RowRef *b = later.data() + later.size(), *bBegin = later.data();
-    const RowRef *a = rows + middle, *aBegin = rows + begin;
-    RowRef* out = rows + end;
-    while (a != aBegin && b != bBegin) {
-      if (less(b[-1], a[-1])) {
-        if (a - aBegin > kAhead) Prefetch(a[-1 - kAhead]);
-        *--out = *--a;
-      } else {
-        if (b - bBegin > kAhead) Prefetch(b[-1 - kAhead]);
-        *--out = *--b;
-      }
-    }
-    std::copy(bBegin, b, rows + begin);  // what is left of the earlier run lies in place
-  }
+  std::inplace_merge(begin, sortedEnd, rows_.end(), less);
 }

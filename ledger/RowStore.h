@@ -50,11 +50,6 @@ class RowStore {
   // ascend by the order. Rows whose texts compare equal keep their order.
   void SortRows(size_t first, size_t col, const TextOrder& order);
 
-  // Asks the memory for a row's cells ahead of their reading, so that a pass
-  // over rows spread over the store need not wait for each; nothing when
-  // there is no such row.
-  void Prefetch(size_t row) const;
-
   // The bytes the blocks take, rows and free room alike.
   size_t MemoryUsage() const { return storeBytes_; }
 
@@ -90,10 +85,6 @@ class RowStore {
   void ReleaseRow(RowRef& ref);
   // Makes the row's size and capacity these, counting what the room cannot keep as free.
   void Place(RowRef& ref, size_t size, size_t capacity);
-  void Prefetch(const RowRef& ref) const;
-  // Merges the rows [begin, middle) and [middle, end), each run ascending by
-  // the order in col, keeping the earlier run's rows first among equals.
-  void MergeRuns(size_t begin, size_t middle, size_t end, size_t col, const TextOrder& order);
   // Rebuilds the store without its free bytes once they are most of it.
   void CompactIfSparse();
 

@@ -49,10 +49,6 @@ void TStringGrid::RowCells(int row, std::vector<std::string_view>& cells) const 
   store_.RowCells(Index(row), cells);
 }
 
-void TStringGrid::PrefetchRow(int row) const {
-  if (row >= 0) store_.Prefetch(Index(row));
-}
-
 void TStringGrid::CheckCell(int col, int row) const {
   if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount())
     throw std::out_of_range("grid cell (" + std::to_string(col) + "," + std::to_string(row) +

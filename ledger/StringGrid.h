@@ -35,9 +35,6 @@ class TStringGrid {
   std::string_view Cell(int col, int row) const;
   // The texts of all ColCount cells of a row, as Cell gives them, read in one pass.
   void RowCells(int row, std::vector<std::string_view>& cells) const;
-  // Asks the memory for a row's cells ahead of a pass that reads them in
-  // row order; nothing for a row outside the grid.
-  void PrefetchRow(int row) const;
   // Writes a cell inside the grid; throws std::out_of_range outside it.
   void SetCell(int col, int row, std::string_view text);
 
