@@ -4,9 +4,11 @@
 // small entry per name; then in their order, a few thousand to a text with
 // four bytes per name to find each, so that a folder of a million files
 // costs little more than its names and the names already read can be given
-// back. All of it lies in pages of its own outside the heap (PageAllocator),
-// so that a list made on a thread of its own and read on another leaves no
-// room behind in the first thread's heap.
+// back. The names, the sort's entries and the places of the sorted names lie
+// in pages of their own outside the heap (PageAllocator), so that a list made
+// on a thread of its own and read on another leaves no room behind in the
+// first thread's heap; only the short lists of the blocks and groups are in
+// the heap.
 // Templated on the system's character type: bytes on Linux, UTF-16 units on
 // Windows. Private to the platform layer.
 #pragma once
