@@ -18,7 +18,8 @@ namespace {
 
 // Reads the open file, whose facts were asked when it was opened, into
 // reader; a first read already made is taken before the file is read on
-// into buffer.
+// into buffer. A first read that met the file's end needs the file no
+// more: a file met ahead may then come closed.
 bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
                   const os::NativeString& nativePath, ChunkReader& reader, std::span<char> buffer,
                   std::optional<os::ChunkRead> first) {
@@ -36,12 +37,9 @@ bool ReadOpenFile(const os::File& file, const os::FileFacts& opened,
       read.Size = buffer.size();
     }
     ++reads;
-    if (read.Bytes.empty()) break;
     total += read.Bytes.size();
-    reader.Read(read.Bytes);
-    // A read that leaves the buffer unfilled once the file's size is
-    // reached has met the end: no further read is needed to learn that.
-    if (read.Bytes.size() < read.Size && total >= opened.Size) break;
+    if (!read.Bytes.empty()) reader.Read(read.Bytes);
+    if (os::MetTheEnd(read, total, opened)) break;
   }
   // The file holds what it held when it was opened: as many bytes, and
   // after more than one read the same size and time. A file read in one

@@ -1,6 +1,9 @@
 // Files met ahead on helper threads with the calls the reader itself makes
 // (OpenForReading, FactsOf, ReadSome), the same on every system, each file
-// opened by its name in the folder held open where the system can. The
+// opened by its name in the folder held open where the system can. Where
+// the system gives each helper a table of open files of its own, a helper
+// hands over only the files it has read whole, closes every file it opened
+// itself, and closes them a hand-over's worth in one call. The
 // helpers run at most kFilesAhead files ahead of the reader; each file has
 // a place of its own among kFilesAhead, with room for a small file whole.
 // Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
@@ -52,6 +55,7 @@ struct FilesAhead::Worker {
   static constexpr std::size_t kStop = std::numeric_limits<std::size_t>::max() / 2;
 
   void MeetAll(std::size_t lane) {
+    OwnFileTable table(FolderHeld);
     NativeString path;
     const std::size_t lanes = Lanes.size();
     std::atomic<std::size_t>& done = Lanes[lane].Done;
@@ -62,23 +66,32 @@ struct FilesAhead::Worker {
       if (released == kStop) return;
       std::size_t place = i % kFilesAhead;
       Files[place] = FileAhead();  // closes the file done with there
-      if (!Meet(i, Files[place], &Slots[place * kFileAheadBytes], path)) Files[place] = FileAhead();
+      if (!Meet(i, Files[place], &Slots[place * kFileAheadBytes], path, table))
+        Files[place] = FileAhead();
       done.store(n + 1, std::memory_order_release);
-      if ((n + 1) % kHandOver == 0 || i + lanes >= Count) done.notify_one();
+      if ((n + 1) % kHandOver == 0 || i + lanes >= Count) {
+        done.notify_one();
+        table.CloseOpened();
+      }
     }
   }
 
-  // False when a call failed: the reader's own calls then meet the failure.
-  bool Meet(std::size_t i, FileAhead& file, char* slot, NativeString& path) noexcept {
+  // False when a call failed, or when the reader would need the file open
+  // and it lies in the helper's own table: the reader's own calls then meet
+  // the file.
+  bool Meet(std::size_t i, FileAhead& file, char* slot, NativeString& path,
+            OwnFileTable& table) noexcept {
     try {
       const NativeChar* name = NameOfFile(i);
       path.assign(Folder).append(name);
-      file.Opened = OpenForReadingIn(FolderHeld, name, path);
+      file.Opened = OpenForReadingIn(table.Folder(), name, path);
       file.Facts = FactsOf(file.Opened, path);
       if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
         file.FirstRead =
             ChunkRead{{slot, ReadSome(file.Opened, slot, kFileAheadBytes, path)}, kFileAheadBytes};
-      return true;
+      if (!table.Own()) return true;
+      table.Done(file.Opened);
+      return file.FirstRead && MetTheEnd(*file.FirstRead, file.FirstRead->Bytes.size(), file.Facts);
     } catch (...) {
       return false;
     }
@@ -129,7 +142,7 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   while ((met = done.load(std::memory_order_acquire)) <= n)
     done.wait(met, std::memory_order_acquire);
   FileAhead& file = worker_->Files[index % kFilesAhead];
-  return file.Opened.IsOpen() ? &file : nullptr;
+  return file.Opened.IsOpen() || file.FirstRead ? &file : nullptr;
 }
 
 }  // namespace os

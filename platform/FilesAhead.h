@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,11 +35,21 @@ struct ChunkRead {
   std::size_t Size = 0;
 };
 
+// True when a read of a file with these facts, which brought the bytes read
+// to total, has met the file's end, so that no further read is needed to
+// learn that: it gave nothing, or less than it could once the file's size
+// was reached.
+inline bool MetTheEnd(const ChunkRead& read, std::uint64_t total, const FileFacts& facts) {
+  return read.Bytes.empty() || (read.Bytes.size() < read.Size && total >= facts.Size);
+}
+
 // A file as it was met ahead of its reader, in the steps OpenForReading,
 // FactsOf and a first ReadSome took; a file where one of them failed is not
 // met ahead but left to the reader, whose own calls meet the failure.
 struct FileAhead {
-  File Opened;      // the open file, as OpenForReading opens it
+  // The open file, as OpenForReading opens it; closed already where the
+  // first read met its end on a helper's own table of open files.
+  File Opened;
   FileFacts Facts;  // asked of the open file
   // The first read, when it was made (its bytes valid until the next file
   // is taken).

@@ -60,6 +60,36 @@ File OpenFolderForNames(const NativeString& folder);
 // folder's path and the name), as OpenForReading opens path.
 File OpenForReadingIn(const File& folder, const NativeChar* name, const NativeString& path);
 
+// A table of open files of the calling thread's own, where the system gives
+// a thread one (Linux): the files the thread opens from then on are its
+// alone, no other thread can use them, and their opens and closes do not
+// wait for the other threads' on a shared table. The table holds the folder
+// held open (see OpenFolderForNames) and, where it can, nothing else, so
+// that CloseOpened closes every other file in it in one call. Elsewhere the
+// thread goes on with the process's table, and Own is false. Made and used
+// on one thread, and on none other.
+class OwnFileTable {
+ public:
+  explicit OwnFileTable(const File& folder);
+  OwnFileTable(const OwnFileTable&) = delete;
+  OwnFileTable& operator=(const OwnFileTable&) = delete;
+
+  bool Own() const { return own_; }
+  // The folder as the thread's opens name it.
+  const File& Folder() const { return here_.IsOpen() ? here_ : given_; }
+  // Done with a file opened in the thread's own table: it is closed now, or
+  // at the next CloseOpened.
+  void Done(File& file);
+  // Closes every file that Done left open.
+  void CloseOpened();
+
+ private:
+  const File& given_;
+  File here_;                    // the folder, where it is the table's only other file
+  bool own_ = false;             // the table is the thread's own
+  bool closesTogether_ = false;  // CloseOpened closes every file but the folder
+};
+
 // What an open file is, as the system knows it.
 struct FileFacts {
   bool Folder = false;    // a folder, which no file routine reads

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -61,6 +62,32 @@ File OpenForReadingIn(const File& folder, const NativeChar* name, const NativeSt
   File file(::openat(folder.Get(), name, kReadingFlags));
   if (!file.IsOpen()) RaiseLastError(path);
   return file;
+}
+
+OwnFileTable::OwnFileTable(const File& folder) : given_(folder) {
+#ifdef __linux__
+  if (::unshare(CLONE_FILES) != 0) return;
+  own_ = true;
+  // The table is a copy of the process's: the folder becomes its first
+  // file, and the copies of the others go, so that every file the thread
+  // opens lies past the folder.
+  if (!folder.IsOpen() || ::dup2(folder.Get(), 0) != 0) return;
+  here_ = File(0);
+  closesTogether_ = ::close_range(1, ~0u, 0) == 0;
+#endif
+}
+
+void OwnFileTable::Done(File& file) {
+  if (closesTogether_)
+    file.Release();
+  else
+    file.Close();
+}
+
+void OwnFileTable::CloseOpened() {
+#ifdef __linux__
+  if (closesTogether_) ::close_range(1, ~0u, 0);
+#endif
 }
 
 FileFacts FactsOf(const File& file, const NativeString& path) {

@@ -69,6 +69,15 @@ File OpenForReadingIn(const File&, const NativeChar*, const NativeString& path) 
   return OpenForReading(path);
 }
 
+// Windows gives a thread no table of handles of its own.
+OwnFileTable::OwnFileTable(const File& folder) : given_(folder) {}
+
+void OwnFileTable::Done(File& file) {
+  file.Close();
+}
+
+void OwnFileTable::CloseOpened() {}
+
 FileFacts FactsOf(const File& file, const NativeString& path) {
   // A folder never opens as a file here; a file that is not on a disk (a
   // pipe, a device) has no size.

@@ -1,5 +1,6 @@
 #include "platform/DirectorySearch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -241,6 +243,52 @@ TEST(DirectorySearch, HelpersThatCannotAllStartLeaveEveryFileToTheReader) {
     EXPECT_EQ(ThreadsStarted(), started);
   }
   ClearFaults();
+}
+
+// The process's open files, by number, each as the system names it.
+std::map<std::string, std::string> OpenFiles() {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;  // the listing's own, closed by now
+    fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error) files[entry.path().filename().string()] = target.string();
+  }
+  return files;
+}
+
+// The helpers close every file they open, on tables of open files of their
+// own or on the process's, and no file of the process: after a search the
+// process holds the same files open as before, each still reading as it
+// did, whether the helpers read the files whole or left one to the reader.
+TEST(DirectorySearch, ASearchLeavesTheProcesssOpenFilesAsTheyWere) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
+  const std::string large(os::kFileAheadBytes + 1, 'x');
+  std::ofstream(folder.Path() / names[7], std::ios::binary | std::ios::trunc) << large;
+  std::vector<std::string> expected = names;
+  expected[7] = large;
+  // Open files of the process's own, numbered among the helpers' files.
+  TempFolder keptFolder;
+  std::vector<os::File> kept;
+  for (int k = 0; k < 24; ++k) {
+    const fs::path path = keptFolder.Path() / ("kept" + std::to_string(k));
+    std::ofstream(path) << k;
+    kept.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(kept.back().IsOpen());
+  }
+  const std::map<std::string, std::string> before = OpenFiles();
+
+  ClearFaults();
+  EXPECT_EQ(Search(folder), (Outcome{expected, ""}));
+  EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::kHelpers));
+  EXPECT_EQ(OpenFiles(), before);
+  for (int k = 0; k < 24; ++k) {
+    char bytes[8] = {};
+    EXPECT_EQ(::pread(kept[static_cast<std::size_t>(k)].Get(), bytes, sizeof bytes, 0),
+              static_cast<ssize_t>(std::to_string(k).size()));
+    EXPECT_EQ(std::string(bytes), std::to_string(k));
+  }
 }
 
 // Every size around the most that is read ahead whole: each file whole,

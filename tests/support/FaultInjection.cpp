@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,11 +91,18 @@ void RunAction(FileOp op, const std::string& path) {
   run();
 }
 
+// A thread with a table of open files of its own (unshare with
+// CLONE_FILES) numbers its descriptors apart from the process: their paths
+// are kept apart too, and go with the thread.
+thread_local bool tableOfItsOwn = false;
+thread_local std::map<int, std::string> ownPaths;
+
 std::string PathOf(int fd) {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.openPaths.find(fd);
-  return it == s.openPaths.end() ? std::string() : it->second;
+  const std::map<int, std::string>& paths = tableOfItsOwn ? ownPaths : s.openPaths;
+  auto it = paths.find(fd);
+  return it == paths.end() ? std::string() : it->second;
 }
 
 bool Armed() {
@@ -137,7 +145,7 @@ void RememberPath(int fd, const char* path) {
   if (fd < 0) return;
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.openPaths[fd] = path;
+  (tableOfItsOwn ? ownPaths : s.openPaths)[fd] = path;
 }
 
 int OpenWith(const char* realName, const char* path, int flags, mode_t mode) {
@@ -275,10 +283,17 @@ int close(int fd) {
   {
     State& s = Faults();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.openPaths.erase(fd);
+    (tableOfItsOwn ? ownPaths : s.openPaths).erase(fd);
   }
   int rc = real(fd);
   if (rc == 0 && Armed() && Take(FileOp::Close, path)) return -1;
+  return rc;
+}
+
+int unshare(int flags) {
+  static auto real = Next<int (*)(int)>("unshare");
+  int rc = real(flags);
+  if (rc == 0 && (flags & CLONE_FILES) != 0) tableOfItsOwn = true;
   return rc;
 }
 
