@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -113,6 +116,63 @@ void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
   std::vector<Ref> sorted(count);
   for (size_t i = 0; i < count; ++i) sorted[i] = begin[static_cast<std::ptrdiff_t>(keyed[i].Index)];
   std::copy(sorted.begin(), sorted.end(), begin);
+}
+
+// Runs first and second and returns once both are done, first on a thread
+// of its own where the system starts one; what either throws is thrown here.
+template <typename First, typename Second>
+void OnTwoThreads(First first, Second second) {
+  std::exception_ptr failed;
+  std::thread other;
+  try {
+    other = std::thread([&] {
+      try {
+        first();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    first();
+  }
+  try {
+    second();
+  } catch (...) {
+    if (other.joinable()) other.join();
+    throw;
+  }
+  if (other.joinable()) other.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
+// Fewer rows than this are sorted and merged on one thread: a thread would
+// cost more than it saves.
+constexpr std::ptrdiff_t kRowsForTwoThreads = std::ptrdiff_t{1} << 14;
+
+// Merges the sorted runs [first, middle) and [middle, last) as
+// std::inplace_merge does, the earlier run's rows first among equal keys.
+// A long merge is cut in two at the middle of the longer run, the rows
+// between the cuts swapped round, and the two halves merged on two threads.
+template <typename It, typename Less>
+void MergeRuns(It first, It middle, It last, Less less) {
+  if (first == middle || middle == last) return;
+  if (last - first < kRowsForTwoThreads) {
+    std::inplace_merge(first, middle, last, less);
+    return;
+  }
+  It cut1 = first, cut2 = middle;
+  if (middle - first >= last - middle) {
+    // The later run's rows whose keys come before the cut's go before it.
+    cut1 = first + (middle - first) / 2;
+    cut2 = std::lower_bound(middle, last, *cut1, less);
+  } else {
+    // The earlier run's rows whose keys do not come after the cut's go before it.
+    cut2 = middle + (last - middle) / 2;
+    cut1 = std::upper_bound(first, middle, *cut2, less);
+  }
+  It halfway = std::rotate(cut1, middle, cut2);
+  OnTwoThreads([&] { std::inplace_merge(first, cut1, halfway, less); },
+               [&] { std::inplace_merge(halfway, cut2, last, less); });
 }
 
 }  // namespace
@@ -304,16 +364,26 @@ void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
   auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
   // The rest is sorted a slice at a time, so that the copies of its keys
-  // stay small beside the store, and the slices merged; each merge keeps the
-  // earlier slice's rows first among equal keys.
-  constexpr std::ptrdiff_t kSlice = std::ptrdiff_t{1} << 18;
+  // stay small beside the store, two slices at once on two threads, and the
+  // slices merged; each merge keeps the earlier slice's rows first among
+  // equal keys. The rest is cut in at least two slices where it is long
+  // enough for two threads.
+  constexpr std::ptrdiff_t kSlice = std::ptrdiff_t{1} << 17;
   auto end = rows_.end();
+  const std::ptrdiff_t rest = end - sortedEnd;
+  const std::ptrdiff_t slice = rest < kRowsForTwoThreads ? rest : std::min(kSlice, (rest + 1) / 2);
   auto upTo = [end](auto it, std::ptrdiff_t n) { return it + std::min(n, end - it); };
-  for (auto slice = sortedEnd; slice < end; slice = upTo(slice, kSlice))
-    SortByKeyCopies<RowRef>(slice, upTo(slice, kSlice), key, order);
-  for (std::ptrdiff_t width = kSlice; width < end - sortedEnd; width *= 2) {
-    for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
-      std::inplace_merge(left, left + width, upTo(left, 2 * width), less);
+  auto sortSlice = [&](auto from, auto to) { SortByKeyCopies<RowRef>(from, to, key, order); };
+  for (auto pair = sortedEnd; pair < end; pair = upTo(pair, 2 * slice)) {
+    auto second = upTo(pair, slice), stop = upTo(second, slice);
+    if (second == stop)
+      sortSlice(pair, second);
+    else
+      OnTwoThreads([&] { sortSlice(pair, second); }, [&] { sortSlice(second, stop); });
   }
-  std::inplace_merge(begin, sortedEnd, rows_.end(), less);
+  for (std::ptrdiff_t width = slice; width < rest; width *= 2) {
+    for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
+      MergeRuns(left, left + width, upTo(left, 2 * width), less);
+  }
+  MergeRuns(begin, sortedEnd, end, less);
 }

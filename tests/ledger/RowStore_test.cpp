@@ -219,26 +219,41 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
 
 // A sort of more rows than one slice of key copies takes: the ledger
 // file's rows in order, then the mails' in any order with many equal keys.
-// The slices, their merges and the merge with the ordered run give the
-// order of one stable sort.
+// The slices, their merges and the merge with the ordered run, each merge
+// cut in two halves merged apart, give the order of one stable sort. In the
+// later cases every key of the mails is also a key of the ordered run, many
+// times, so that every cut falls among equal keys of both runs, the longer
+// run the ordered one and then the other.
 TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
-  std::mt19937 random(5);
-  constexpr size_t kOrdered = 1000, kRows = kOrdered + 600000;
-  RowStore store;
-  store.Resize(kRows);
-  std::vector<std::pair<std::string, size_t>> model;  // key, the row's place before the sort
-  for (size_t r = 0; r < kRows; ++r) {
-    std::string key = std::to_string(100000 + (r < kOrdered ? r * 50 : random() % 60000));
-    store.SetCell(r, 0, key);
-    store.SetCell(r, 1, std::to_string(r));
-    model.emplace_back(key, r);
-  }
-  store.SortRows(0, 0, kTextIgnoreCase);
-  std::stable_sort(model.begin(), model.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t r = 0; r < kRows; ++r) {
-    ASSERT_EQ(store.Cell(r, 0), model[r].first) << "row " << r;
-    ASSERT_EQ(store.Cell(r, 1), std::to_string(model[r].second)) << "row " << r;
+  struct Case {
+    size_t ordered, mails;
+    size_t keys;  // how many different keys the mails have
+    bool shared;  // every mail's key among the ordered run's
+  };
+  const Case cases[] = {
+      {1000, 600000, 60000, false}, {80000, 40000, 1000, true}, {20000, 100000, 1000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ordered) + " ordered, " + std::to_string(c.mails) + " mails");
+    std::mt19937 random(5);
+    const size_t rows = c.ordered + c.mails;
+    RowStore store;
+    store.Resize(rows);
+    std::vector<std::pair<std::string, size_t>> model;  // key, the row's place before the sort
+    for (size_t r = 0; r < rows; ++r) {
+      size_t key = r < c.ordered ? (c.shared ? r * c.keys / c.ordered * 60 : r * 50)
+                                 : random() % c.keys * (c.shared ? 60 : 1);
+      std::string text = std::to_string(100000 + key);
+      store.SetCell(r, 0, text);
+      store.SetCell(r, 1, std::to_string(r));
+      model.emplace_back(text, r);
+    }
+    store.SortRows(0, 0, kTextIgnoreCase);
+    std::stable_sort(model.begin(), model.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t r = 0; r < rows; ++r) {
+      ASSERT_EQ(store.Cell(r, 0), model[r].first) << "row " << r;
+      ASSERT_EQ(store.Cell(r, 1), std::to_string(model[r].second)) << "row " << r;
+    }
   }
 }
 
