@@ -82,41 +82,65 @@ size_t TruncatedSize(std::string_view packed, size_t cols) {
 // over the store. Each copy carries its key's prefix, which orders most
 // pairs without the texts, and its row's place, which orders equal keys as
 // they came: with both, every pair has one order and the quicker unstable
-// sort gives the stable order.
-template <typename Ref, typename Key>
-void SortByKeyCopies(typename std::vector<Ref>::iterator begin,
-                     typename std::vector<Ref>::iterator end, Key key, const TextOrder& order) {
+// sort gives the stable order. The room for the copies is taken where the
+// sorter is made; Sort takes no memory, so that it may run on another
+// thread without leaving room behind in that thread's heap.
+template <typename It, typename Key>
+class KeyCopySort {
+ public:
+  KeyCopySort(It begin, It end, Key key, const TextOrder& order)
+      : begin_(begin), key_(key), order_(order), keyed_(static_cast<size_t>(end - begin)) {
+    size_t bytes = 0;
+    for (It it = begin; it != end; ++it) bytes += key(*it).size();
+    copies_.resize(bytes);
+  }
+
+  void Sort() {
+    size_t offset = 0;
+    for (size_t i = 0; i < keyed_.size(); ++i) {
+      std::string_view text = key_(begin_[static_cast<std::ptrdiff_t>(i)]);
+      keyed_[i] = {order_.Prefix(text), offset, static_cast<uint32_t>(i),
+                   static_cast<uint32_t>(text.size())};
+      text.copy(copies_.data() + offset, text.size());
+      offset += text.size();
+    }
+    const char* base = copies_.data();
+    const TextOrder& order = order_;
+    std::sort(keyed_.begin(), keyed_.end(), [base, &order](const Keyed& a, const Keyed& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+      int sign = order.Compare(std::string_view(base + a.Offset, a.Length),
+                               std::string_view(base + b.Offset, b.Length));
+      return sign != 0 ? sign < 0 : a.Index < b.Index;
+    });
+    // Row i takes the row keyed_[i] names, cycle by cycle in place; a
+    // place put in order names itself.
+    for (uint32_t i = 0; i < keyed_.size(); ++i) {
+      if (keyed_[i].Index == i) continue;
+      auto held = begin_[i];
+      uint32_t at = i;
+      for (uint32_t from = keyed_[at].Index; from != i; from = keyed_[at].Index) {
+        begin_[at] = begin_[from];
+        keyed_[at].Index = at;
+        at = from;
+      }
+      begin_[at] = held;
+      keyed_[at].Index = at;
+    }
+  }
+
+ private:
   struct Keyed {
     TextPrefix Prefix;
     size_t Offset;    // of its key in the copies
     uint32_t Index;   // the row's place in the run
     uint32_t Length;  // of its key
   };
-  size_t count = static_cast<size_t>(end - begin);
-  if (count < 2) return;
-  size_t bytes = 0;
-  for (auto it = begin; it != end; ++it) bytes += key(*it).size();
-  std::string copies;
-  copies.reserve(bytes);
-  std::vector<Keyed> keyed(count);
-  for (size_t i = 0; i < count; ++i) {
-    std::string_view text = key(begin[static_cast<std::ptrdiff_t>(i)]);
-    keyed[i] = {order.Prefix(text), copies.size(), static_cast<uint32_t>(i),
-                static_cast<uint32_t>(text.size())};
-    copies.append(text);
-  }
-  const char* base = copies.data();
-  std::sort(keyed.begin(), keyed.end(), [base, &order](const Keyed& a, const Keyed& b) {
-    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    int sign = order.Compare(std::string_view(base + a.Offset, a.Length),
-                             std::string_view(base + b.Offset, b.Length));
-    return sign != 0 ? sign < 0 : a.Index < b.Index;
-  });
-  std::string().swap(copies);
-  std::vector<Ref> sorted(count);
-  for (size_t i = 0; i < count; ++i) sorted[i] = begin[static_cast<std::ptrdiff_t>(keyed[i].Index)];
-  std::copy(sorted.begin(), sorted.end(), begin);
-}
+  It begin_;
+  Key key_;
+  const TextOrder& order_;
+  std::vector<Keyed> keyed_;
+  std::string copies_;
+};
 
 // Runs first and second and returns once both are done, first on a thread
 // of its own where the system starts one; what either throws is thrown here.
@@ -149,10 +173,34 @@ void OnTwoThreads(First first, Second second) {
 // cost more than it saves.
 constexpr std::ptrdiff_t kRowsForTwoThreads = std::ptrdiff_t{1} << 14;
 
+// Merges the sorted runs [first, middle) and [middle, last), the earlier
+// run's rows first among equal keys, with the shorter run moved aside into
+// room, which holds as many rows.
+template <typename It, typename Row, typename Less>
+void MergeAside(It first, It middle, It last, Row* room, Less less) {
+  if (first == middle || middle == last) return;
+  if (middle - first <= last - middle) {
+    // The earlier run aside, the place filled from the front.
+    Row* a = room;
+    Row* aEnd = std::copy(first, middle, room);
+    It b = middle, out = first;
+    while (a != aEnd && b != last) *out++ = less(*b, *a) ? *b++ : *a++;
+    std::copy(a, aEnd, out);
+  } else {
+    // The later run aside, the place filled from the back; among equal
+    // keys the later run's row goes last.
+    Row* b = std::copy(middle, last, room);
+    It a = middle, out = last;
+    while (a != first && b != room) *--out = less(b[-1], a[-1]) ? *--a : *--b;
+    std::copy(room, b, first);
+  }
+}
+
 // Merges the sorted runs [first, middle) and [middle, last) as
 // std::inplace_merge does, the earlier run's rows first among equal keys.
 // A long merge is cut in two at the middle of the longer run, the rows
-// between the cuts swapped round, and the two halves merged on two threads.
+// between the cuts swapped round, and the two halves merged on two threads,
+// in room taken here.
 template <typename It, typename Less>
 void MergeRuns(It first, It middle, It last, Less less) {
   if (first == middle || middle == last) return;
@@ -171,8 +219,11 @@ void MergeRuns(It first, It middle, It last, Less less) {
     cut1 = std::upper_bound(first, middle, *cut2, less);
   }
   It halfway = std::rotate(cut1, middle, cut2);
-  OnTwoThreads([&] { std::inplace_merge(first, cut1, halfway, less); },
-               [&] { std::inplace_merge(halfway, cut2, last, less); });
+  const std::ptrdiff_t firstRoom = std::min(cut1 - first, halfway - cut1);
+  std::vector<typename std::iterator_traits<It>::value_type> room(
+      static_cast<size_t>(firstRoom + std::min(cut2 - halfway, last - cut2)));
+  OnTwoThreads([&] { MergeAside(first, cut1, halfway, room.data(), less); },
+               [&] { MergeAside(halfway, cut2, last, room.data() + firstRoom, less); });
 }
 
 }  // namespace
@@ -373,13 +424,16 @@ void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
   const std::ptrdiff_t rest = end - sortedEnd;
   const std::ptrdiff_t slice = rest < kRowsForTwoThreads ? rest : std::min(kSlice, (rest + 1) / 2);
   auto upTo = [end](auto it, std::ptrdiff_t n) { return it + std::min(n, end - it); };
-  auto sortSlice = [&](auto from, auto to) { SortByKeyCopies<RowRef>(from, to, key, order); };
+  using Sorter = KeyCopySort<std::vector<RowRef>::iterator, decltype(key)>;
   for (auto pair = sortedEnd; pair < end; pair = upTo(pair, 2 * slice)) {
     auto second = upTo(pair, slice), stop = upTo(second, slice);
-    if (second == stop)
-      sortSlice(pair, second);
-    else
-      OnTwoThreads([&] { sortSlice(pair, second); }, [&] { sortSlice(second, stop); });
+    Sorter earlier(pair, second, key, order);
+    if (second == stop) {
+      earlier.Sort();
+    } else {
+      Sorter later(second, stop, key, order);
+      OnTwoThreads([&] { earlier.Sort(); }, [&] { later.Sort(); });
+    }
   }
   for (std::ptrdiff_t width = slice; width < rest; width *= 2) {
     for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
