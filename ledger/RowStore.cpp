@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
+#include <future>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -143,30 +141,13 @@ class KeyCopySort {
 };
 
 // Runs first and second and returns once both are done, first on a thread
-// of its own where the system starts one; what either throws is thrown here.
+// of its own where the system starts one, else after second; what either
+// throws is thrown here.
 template <typename First, typename Second>
 void OnTwoThreads(First first, Second second) {
-  std::exception_ptr failed;
-  std::thread other;
-  try {
-    other = std::thread([&] {
-      try {
-        first();
-      } catch (...) {
-        failed = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    first();
-  }
-  try {
-    second();
-  } catch (...) {
-    if (other.joinable()) other.join();
-    throw;
-  }
-  if (other.joinable()) other.join();
-  if (failed) std::rethrow_exception(failed);
+  std::future<void> other = std::async(std::launch::async | std::launch::deferred, first);
+  second();
+  other.get();
 }
 
 // Fewer rows than this are sorted and merged on one thread: a thread would
