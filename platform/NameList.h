@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/System.h"
@@ -85,38 +86,49 @@ class NameList {
     ++size_;
   }
 
-  // Sorts the names in the order of their characters. Most comparisons are
-  // settled by the units after the prefix that every name shares, packed
-  // into the entry's key, so that they do not read the names.
+  // Sorts the names in the order of their characters: by the units after
+  // the prefix that every name shares, packed into the entry's key, which
+  // settles the order of most names without reading them; then the names of
+  // each run of equal keys by their whole text.
   void Sort() {
     Entries entries;
     entries.reserve(size_);
     for (size_t b = 0; b < blocks_.size(); ++b)
       for (size_t at = 0; at < blocks_[b].size();) {
-        entries.push_back({0, static_cast<uint32_t>(b << kBlockBits | at)});
-        at += std::char_traits<Char>::length(blocks_[b].data() + at) + 1;
+        auto length = static_cast<uint32_t>(std::char_traits<Char>::length(blocks_[b].data() + at));
+        entries.push_back({0, static_cast<uint32_t>(b << kBlockBits | at), length});
+        at += length + 1;
       }
     size_t common = CommonPrefix(entries);
     for (Entry& entry : entries) entry.Key = KeyAfter(NameAt(entry.Start), common);
-    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-      if (a.Key != b.Key) return a.Key < b.Key;
+    SortByKey(entries);
+    auto byText = [this](const Entry& a, const Entry& b) {
       const Char* x = NameAt(a.Start);
       const Char* y = NameAt(b.Start);
       while (*x != Char() && *x == *y) ++x, ++y;
       return CharacterOrder(*x) < CharacterOrder(*y);
-    });
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+      auto end = std::find_if(run + 1, entries.end(),
+                              [key = run->Key](const Entry& e) { return e.Key != key; });
+      if (end - run > 1) std::sort(run, end, byText);
+      run = end;
+    }
     groups_.resize((entries.size() + kGroupNames - 1) / kGroupNames);
     for (size_t first = 0; first < entries.size(); first += kGroupNames) {
       size_t end = std::min(entries.size(), first + kGroupNames);
       size_t units = 0;
-      for (size_t i = first; i < end; ++i)
-        units += std::char_traits<Char>::length(NameAt(entries[i].Start)) + 1;
+      for (size_t i = first; i < end; ++i) units += entries[i].Length + 1;
       Group& group = groups_[first / kGroupNames];
       group.Names.reserve(units);
       group.Starts.reserve(end - first);
       for (size_t i = first; i < end; ++i) {
+        // The names lie in the order they were listed in: asked for a few
+        // ahead, so that fetching them from memory overlaps the copies.
+        if (i + kNamesAhead < entries.size())
+          PrefetchForReading(NameAt(entries[i + kNamesAhead].Start));
         group.Starts.push_back(static_cast<uint32_t>(group.Names.size()));
-        group.Names.append(NameAt(entries[i].Start)).push_back(Char());
+        group.Names.append(NameAt(entries[i].Start), entries[i].Length).push_back(Char());
       }
     }
     std::vector<Text>().swap(blocks_);
@@ -146,17 +158,41 @@ class NameList {
   static constexpr size_t kBlockUnits = size_t{1} << kBlockBits;
   static constexpr size_t kMaxBlocks = size_t{1} << (32 - kBlockBits);
   static constexpr size_t kGroupNames = 4096;  // sorted names to a text
+  static constexpr size_t kNamesAhead = 16;    // names asked for ahead of their copy
 
   struct Entry {
-    uint64_t Key;    // the units after the common prefix, the first the highest; 0 past the end
-    uint32_t Start;  // of the name: its block in the high bits, its place in the low ones
+    uint64_t Key;     // the units after the common prefix, the first the highest; 0 past the end
+    uint32_t Start;   // of the name: its block in the high bits, its place in the low ones
+    uint32_t Length;  // of the name, in units
   };
   using Text = std::basic_string<Char, std::char_traits<Char>, PageAllocator<Char>>;
   using Entries = std::vector<Entry, PageAllocator<Entry>>;
   using StartList = std::vector<uint32_t, PageAllocator<uint32_t>>;
 
+  static void PrefetchForReading(const Char* name) { __builtin_prefetch(name); }
+
   const Char* NameAt(uint32_t start) const {
     return blocks_[start >> kBlockBits].data() + (start & (kBlockUnits - 1));
+  }
+
+  // Sorts the entries by their keys, a byte at a time from the lowest (a
+  // radix sort): two passes over the entries for each byte in which the keys
+  // differ, none for a byte that all keys share.
+  static void SortByKey(Entries& entries) {
+    constexpr int kBytes = sizeof(uint64_t);
+    uint64_t counts[kBytes][256] = {};
+    for (const Entry& entry : entries)
+      for (int d = 0; d < kBytes; ++d) ++counts[d][entry.Key >> (8 * d) & 0xFF];
+    Entries other;
+    for (int d = 0; d < kBytes; ++d) {
+      uint64_t(&count)[256] = counts[d];
+      if (entries.empty() || count[entries[0].Key >> (8 * d) & 0xFF] == entries.size()) continue;
+      if (other.empty()) other.resize(entries.size());
+      uint64_t at = 0;
+      for (uint64_t& c : count) at += std::exchange(c, at);
+      for (const Entry& entry : entries) other[count[entry.Key >> (8 * d) & 0xFF]++] = entry;
+      entries.swap(other);
+    }
   }
 
   // The length of the prefix all names share.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -54,9 +56,26 @@ std::vector<std::basic_string<Char>> SomeNames() {
   return names;
 }
 
+// Names as mails saved by date are named: a long shared prefix, then units
+// of the sort key that every name shares (the dashes, the blank), and many
+// names of each day, whose keys are equal.
 template <typename Char>
-void ExpectSortedInCharacterOrder() {
-  std::vector<std::basic_string<Char>> names = SomeNames<Char>();
+std::vector<std::basic_string<Char>> DatedNames() {
+  const char* subjects[] = {"notice", "payment", "payment (2)", "news", "a"};
+  std::mt19937 random(11);
+  std::vector<std::basic_string<Char>> names;
+  for (int i = 0; i < 3000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "mail-202%d-%02d-%02d %s %d.eml", 4 + i % 2,
+                  1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28),
+                  subjects[random() % 5], i);
+    names.emplace_back(name, name + std::strlen(name));
+  }
+  return names;
+}
+
+template <typename Char>
+void ExpectSortedInCharacterOrder(std::vector<std::basic_string<Char>> names) {
   NameList<Char, kSmallBlockBits> list;
   for (const auto& name : names) list.Add(name);
   list.Sort();
@@ -69,8 +88,10 @@ void ExpectSortedInCharacterOrder() {
 }
 
 TEST(NameList, NamesInManyBlocksSortInTheOrderOfTheirCharacters) {
-  ExpectSortedInCharacterOrder<char>();
-  ExpectSortedInCharacterOrder<char16_t>();
+  ExpectSortedInCharacterOrder(SomeNames<char>());
+  ExpectSortedInCharacterOrder(SomeNames<char16_t>());
+  ExpectSortedInCharacterOrder(DatedNames<char>());
+  ExpectSortedInCharacterOrder(DatedNames<char16_t>());
 }
 
 TEST(NameList, ANameTakesAtMostABlockWithItsEnd) {
