@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kRowsAhead = 8;  // rows fetched from memory ahead of their balance
+
 // The previous balance minus a payment. A difference beyond the 32-bit range
 // stops at the range's nearest end, so a balance never wraps round to a
 // plausible-looking figure of the other sign.
@@ -27,6 +29,8 @@ void ComputeBalances(TStringGrid& grid) {
   if (start > last) return;
   int32_t balance = ParseAmount(grid.Cell(kBalanceCol, start));
   for (int row = start + 1; row <= last; ++row) {
+    // The rows are stored in the order they were read, not in this one.
+    grid.PrefetchRow(row + kRowsAhead);
     balance = SubtractPayment(balance, ParseAmount(grid.Cell(kPaymentCol, row)));
     grid.SetCell(kBalanceCol, row, FormatAmount(balance));
   }

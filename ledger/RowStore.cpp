@@ -310,6 +310,14 @@ std::string_view RowStore::Cell(size_t row, size_t col) const {
   return CellOf(rows_[row], col);
 }
 
+void RowStore::PrefetchRow(size_t row) const {
+  const RowRef& ref = rows_[row];
+  if (ref.Size == 0) return;
+  const char* packed = blocks_[ref.Block].data() + ref.Offset();
+  __builtin_prefetch(packed, 1);
+  __builtin_prefetch(packed + ref.Size - 1, 1);
+}
+
 void RowStore::RowCells(size_t row, std::vector<std::string_view>& cells) const {
   std::fill(cells.begin(), cells.end(), std::string_view());
   std::string_view packed = Packed(rows_[row]);

@@ -55,6 +55,10 @@ void TStringGrid::CheckCell(int col, int row) const {
                             ") is outside the grid");
 }
 
+void TStringGrid::PrefetchRow(int row) const {
+  if (row >= 0 && row < RowCount()) store_.PrefetchRow(Index(row));
+}
+
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
   CheckCell(col, row);
   bool keyChange = col == 0 && row >= FixedRows() && row < keyIndexedRows_;
