@@ -7,6 +7,7 @@
 #
 # Environment: BUILD (build folder, default build-bench), TMPDIR (where the
 # data goes: check `df -i` for a million files), RUNS (timed runs, default 5),
+# REPS (repetitions of each in-process stage, taken in random turn, default 3),
 # DUNVEL_QT (ON builds and runs the grid painting benchmark, default ON),
 # CORES (a CPU list, as taskset takes it: the start-up comparison's commands,
 # the plain read's among them, run on those cores only; default all),
@@ -21,6 +22,7 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build-bench}
 runs=${RUNS:-5}
+reps=${REPS:-3}
 qt=${DUNVEL_QT:-ON}
 sizes=${*:-10000 100000 1000000}
 pin=${CORES:+taskset -c $CORES }
@@ -127,7 +129,7 @@ done
 echo "== stages, each beside the system's limit for the same bytes (in-process)"
 filter=$(for n in $sizes; do printf '/%s/|/%s/|' "$n" "$((n * 2))"; done)
 TMPDIR=$work "$bin/dunvel-stage-bench" --benchmark_filter="${filter%|}" \
-  --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '^(Benchmark|[A-Za-z]+.*_median)'
 
