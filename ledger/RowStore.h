@@ -38,7 +38,7 @@ class RowStore {
   // The texts of the first cells.size() cells of a row, read in one pass.
   void RowCells(size_t row, std::vector<std::string_view>& cells) const;
   void SetCell(size_t row, size_t col, std::string_view text);
-  // Asks for a row's cells to be fetched from memory, to be read soon.
+  // Asks for a row's cells to be fetched from memory, to be read and written soon.
   void PrefetchRow(size_t row) const;
   // Every row keeps its first cols cells; the others read as empty from now on.
   void KeepCells(size_t cols);

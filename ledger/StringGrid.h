@@ -37,8 +37,8 @@ class TStringGrid {
   void RowCells(int row, std::vector<std::string_view>& cells) const;
   // Writes a cell inside the grid; throws std::out_of_range outside it.
   void SetCell(int col, int row, std::string_view text);
-  // Asks for a row's cells to be fetched from memory, to be read soon; no
-  // more than a hint, which a row outside the grid ignores.
+  // Asks for a row's cells to be fetched from memory, to be read and written
+  // soon; no more than a hint, which a row outside the grid ignores.
   void PrefetchRow(int row) const;
 
   // Removes one row; the rows below move up by one place.

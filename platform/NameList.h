@@ -126,7 +126,7 @@ class NameList {
         // The names lie in the order they were listed in: asked for a few
         // ahead, so that fetching them from memory overlaps the copies.
         if (i + kNamesAhead < entries.size())
-          PrefetchForReading(NameAt(entries[i + kNamesAhead].Start));
+          __builtin_prefetch(NameAt(entries[i + kNamesAhead].Start));
         group.Starts.push_back(static_cast<uint32_t>(group.Names.size()));
         group.Names.append(NameAt(entries[i].Start), entries[i].Length).push_back(Char());
       }
@@ -168,8 +168,6 @@ class NameList {
   using Text = std::basic_string<Char, std::char_traits<Char>, PageAllocator<Char>>;
   using Entries = std::vector<Entry, PageAllocator<Entry>>;
   using StartList = std::vector<uint32_t, PageAllocator<uint32_t>>;
-
-  static void PrefetchForReading(const Char* name) { __builtin_prefetch(name); }
 
   const Char* NameAt(uint32_t start) const {
     return blocks_[start >> kBlockBits].data() + (start & (kBlockUnits - 1));
