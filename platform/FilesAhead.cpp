@@ -9,8 +9,10 @@
 // Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
 // one counter of the files it has met, and the reader and the helpers hand
 // the places over through those counters and one of the files released. A
-// thread that waits for another is woken once every kHandOver files, not
-// for each: every wake-up is a system call on both sides.
+// thread that waits for another is woken once every kHandOver files (the
+// helpers by the reader once every kWakeHelpers), not for each: every
+// wake-up is a system call on both sides, and a thread woken on another
+// processor waits for that processor to wake as well.
 #include "platform/FilesAhead.h"
 
 #include <array>
@@ -25,7 +27,12 @@ namespace os {
 namespace {
 
 constexpr std::size_t kHandOver = 16;
-static_assert(kFilesAhead / kHelpers >= kHandOver, "a helper would wait for a place unwoken");
+static_assert(kFilesAhead / kMostHelpers >= kHandOver, "the reader would wait for a file unwoken");
+// A helper waiting for a place has one once the reader is fewer than
+// kFilesAhead files behind the helper's file, so the reader must have woken
+// it before it is: before it waits for that file, or for any file at all.
+constexpr std::size_t kWakeHelpers = 64;
+static_assert(kWakeHelpers <= kFilesAhead, "a helper would wait for a place unwoken");
 
 }  // namespace
 
@@ -112,7 +119,7 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   worker->FolderHeld = OpenFolderForNames(folder);
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
-  worker->Lanes = std::vector<Worker::Lane>(std::min(kHelpers, count));
+  worker->Lanes = std::vector<Worker::Lane>(std::min(HelpersFor(UsableProcessors()), count));
   for (std::size_t t = 0; t < worker->Lanes.size(); ++t) {
     try {
       worker->Lanes[t].Thread = std::thread([w = worker.get(), t] { w->MeetAll(t); });
@@ -134,7 +141,7 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   // files (it is then fewer than kFilesAhead files ahead), so each reaches
   // the file that wakes the other.
   worker_->Released.store(index, std::memory_order_release);
-  if (index % kHandOver == 0) worker_->Released.notify_all();
+  if (index % kWakeHelpers == 0) worker_->Released.notify_all();
   const std::size_t lanes = worker_->Lanes.size();
   std::atomic<std::size_t>& done = worker_->Lanes[index % lanes].Done;
   const std::size_t n = index / lanes;

@@ -21,10 +21,16 @@ namespace os {
 
 // The most files met ahead of the reader's, the reader's own among them.
 inline constexpr std::size_t kFilesAhead = 128;
-// The helper threads that meet them: on four cores three were faster than
-// two or four, on eight within a tenth of four, on two as fast as either.
-// Each has kFilesAhead / kHelpers of the files ahead, at least a hand-over's.
-inline constexpr std::size_t kHelpers = 3;
+// The helper threads that meet them, for the processors the process may run
+// on: one on one or two, else two. Every thread more than the processors
+// hold, and every helper past two, cost more in switches between threads and
+// in wake-ups than its calls gained (at 10,000 and 100,000 files on two,
+// four and eight processors). Each has kFilesAhead / kMostHelpers of the
+// files ahead or more, at least a hand-over's.
+inline constexpr std::size_t kMostHelpers = 2;
+inline std::size_t HelpersFor(unsigned processors) {
+  return processors <= 2 ? 1 : kMostHelpers;
+}
 // A plain file smaller than this is read ahead whole; a larger one is
 // opened ahead and read by the reader in chunks.
 inline constexpr std::size_t kFileAheadBytes = std::size_t{32} << 10;

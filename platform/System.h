@@ -214,6 +214,9 @@ std::string DecodeCp932Lossy(std::string_view cp932);         // each bad byte U
 bool EncodeCp932(std::string_view utf8, std::string& cp932);  // false without a CP932 form
 
 unsigned long ProcessId();
+// The processors the process may run on, at least 1: on Linux the calling
+// thread's affinity, which the threads it starts inherit.
+unsigned UsableProcessors();
 
 // Memory straight from the system, outside every heap, and given back to
 // it whole when freed: for memory that a thread of its own fills and

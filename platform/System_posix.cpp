@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Encoding.h"
@@ -372,6 +373,13 @@ void FreePages(void* pages, size_t bytes) {
 
 unsigned long ProcessId() {
   return static_cast<unsigned long>(::getpid());
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::optional<NativeString> ProgramFile() {

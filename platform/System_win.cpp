@@ -8,8 +8,10 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/Cp932Wide.h"
@@ -350,6 +352,14 @@ void FreePages(void* pages, size_t) {
 
 unsigned long ProcessId() {
   return GetCurrentProcessId();
+}
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0)
+    return static_cast<unsigned>(std::popcount(process));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // The module file name of the .exe, asked for in its wide form so that a

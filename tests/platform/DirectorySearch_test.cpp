@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,7 +225,54 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
 
     ClearFaults();
     EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
-    EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::kHelpers));
+    EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::HelpersFor(os::UsableProcessors())));
+  }
+}
+
+// The calling thread, and the threads it starts, kept to the first count
+// of the processors it may run on, for the object's life; Held is false
+// when it may run on fewer.
+class ProcessorsHeld {
+ public:
+  explicit ProcessorsHeld(int count) {
+    if (::sched_getaffinity(0, sizeof before_, &before_) != 0 || CPU_COUNT(&before_) < count)
+      return;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, kept = 0; kept < count; ++cpu) {
+      if (!CPU_ISSET(cpu, &before_)) continue;
+      CPU_SET(cpu, &some);
+      ++kept;
+    }
+    held_ = ::sched_setaffinity(0, sizeof some, &some) == 0;
+  }
+  ~ProcessorsHeld() {
+    if (held_) ::sched_setaffinity(0, sizeof before_, &before_);
+  }
+  ProcessorsHeld(const ProcessorsHeld&) = delete;
+  ProcessorsHeld& operator=(const ProcessorsHeld&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  cpu_set_t before_{};
+  bool held_ = false;
+};
+
+// One helper where the process may run on one or two processors, two where
+// it may run on more: a helper more than the processors hold only takes
+// turns with the reader.
+TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
+  for (auto [processors, helpers] : {std::pair{1, 1}, {2, 1}, {3, 2}, {8, 2}}) {
+    SCOPED_TRACE(processors);
+    ProcessorsHeld held(processors);
+    if (!held.Held()) continue;  // the machine has fewer
+    EXPECT_EQ(os::UsableProcessors(), static_cast<unsigned>(processors));
+    ClearFaults();
+    EXPECT_EQ(Search(folder), (Outcome{names, ""}));
+    EXPECT_EQ(ThreadsStarted(), helpers);
   }
 }
 
@@ -235,7 +283,10 @@ TEST(DirectorySearch, HelpersThatCannotAllStartLeaveEveryFileToTheReader) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   TempFolder folder;
   std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
-  for (int started = 0; started < static_cast<int>(os::kHelpers); ++started) {
+  // As many helpers as there may be, where the machine has the processors.
+  ProcessorsHeld held(3);
+  const int helpers = static_cast<int>(os::HelpersFor(os::UsableProcessors()));
+  for (int started = 0; started < helpers; ++started) {
     SCOPED_TRACE(started);
     ClearFaults();
     LimitThreads(started);
@@ -281,7 +332,7 @@ TEST(DirectorySearch, ASearchLeavesTheProcesssOpenFilesAsTheyWere) {
 
   ClearFaults();
   EXPECT_EQ(Search(folder), (Outcome{expected, ""}));
-  EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::kHelpers));
+  EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::HelpersFor(os::UsableProcessors())));
   EXPECT_EQ(OpenFiles(), before);
   for (int k = 0; k < 24; ++k) {
     char bytes[8] = {};
