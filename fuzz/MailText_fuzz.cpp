@@ -2,9 +2,11 @@
 // bytes append only entries with a time stamp the grid did not hold, each
 // with an amount and a merchant of at most 255 bytes, and the grid grows by
 // its rule; reading the same bytes again adds nothing; the bytes read in
-// chunks of any size give the same entries as read whole; and a text without
-// CR gives what its lines give ended by CR LF.
+// chunks of any size give the same entries as read whole, and so do they
+// digested whole as a file read ahead; and a text without CR gives what its
+// lines give ended by CR LF.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> whole = AppendedCells(ledger);
   for (size_t chunk : {size_t{1}, size_t{2} + size % 61, size_t{4096}})
     FUZZ_CHECK(ReadInChunks(settings, bytes, chunk) == whole);
+
+  // Digested whole, as a file read ahead on a helper, they give the same
+  // entries once taken in the file's turn.
+  {
+    LedgerGrid digested = EarlierLedger();
+    MailTextReader reader(digested, settings);
+    std::unique_ptr<FileDigester> digester = reader.MakeDigester();
+    digester->Digest(bytes);
+    reader.TakeDigested(*digester);
+    FUZZ_CHECK(AppendedCells(digested) == whole);
+  }
 
   // A text without CR reads as its lines ended by CR LF.
   if (std::optional<std::string> crLf = WithCrLf(bytes))

@@ -5,11 +5,8 @@
 #include "ledger/Ledger.h"
 #include "settings/Settings.h"
 
-MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
-    : ledger_(ledger), records_(settings) {}
-
-void MailTextReader::Begin() {
-  records_.Begin(ledger_.StringGrid1);
+void MailText::Begin() {
+  records_.Begin();
   mime_.Reset();
   crLines_.Reset();
   lfLines_.Reset();
@@ -17,7 +14,7 @@ void MailTextReader::Begin() {
   ended_ = false;
 }
 
-void MailTextReader::Read(std::string_view chunk) {
+void MailText::Read(std::string_view chunk) {
   if (ended_) return;
   if (std::size_t eof = chunk.find('\x1A'); eof != std::string_view::npos) {
     chunk = chunk.substr(0, eof);
@@ -36,7 +33,7 @@ void MailTextReader::Read(std::string_view chunk) {
   crLines_.Split(chunk, toMime);
 }
 
-void MailTextReader::End() {
+void MailText::Finish() {
   auto toMime = [this](std::string_view line) { mime_.ReadLine(line); };
   if (crSeen_)
     crLines_.Finish(toMime);
@@ -44,7 +41,49 @@ void MailTextReader::End() {
     lfLines_.Finish(toMime);
   mime_.Finish();
   records_.Finish();
-  records_.AppendTo(ledger_);
+}
+
+namespace {
+
+// A small file's text read on the thread that read the file whole.
+class MailDigester final : public FileDigester {
+ public:
+  explicit MailDigester(const ProgramSettings& settings) : text_(settings) {}
+  void Digest(std::string_view bytes) override {
+    text_.Begin();
+    if (!bytes.empty()) text_.Read(bytes);
+    text_.Finish();
+  }
+  MailText& Text() { return text_; }
+
+ private:
+  MailText text_;
+};
+
+}  // namespace
+
+MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
+    : ledger_(ledger), settings_(settings), text_(settings) {}
+
+void MailTextReader::Begin() {
+  text_.Begin();
+}
+
+void MailTextReader::Read(std::string_view chunk) {
+  text_.Read(chunk);
+}
+
+void MailTextReader::End() {
+  text_.Finish();
+  text_.AppendTo(ledger_);
+}
+
+std::unique_ptr<FileDigester> MailTextReader::MakeDigester() {
+  return std::make_unique<MailDigester>(settings_);
+}
+
+void MailTextReader::TakeDigested(FileDigester& digester) {
+  static_cast<MailDigester&>(digester).Text().AppendTo(ledger_);
 }
 
 void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes) {

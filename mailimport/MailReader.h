@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "mailimport/LineSplitter.h"
@@ -16,12 +17,39 @@
 class LedgerGrid;
 struct ProgramSettings;
 
+// The text of one mail file, given in chunks, read into the file's entries,
+// which need nothing but the settings: any thread can read a file. The text
+// is split into lines at CR (an LF right after the CR belonging to the
+// break), or at LF when the text holds no CR before its end (a byte 0x1A
+// ends it); until a CR comes, the lines split at LF are read, and read again
+// split at CR when one does.
+class MailText {
+ public:
+  // The settings must outlive the text.
+  explicit MailText(const ProgramSettings& settings) : records_(settings) {}
+
+  // Starts a file.
+  void Begin();
+  // Reads the file's next bytes.
+  void Read(std::string_view chunk);
+  // The file has been read to its end.
+  void Finish();
+  // Then: appends the file's new entries to the ledger.
+  void AppendTo(LedgerGrid& ledger) { records_.AppendTo(ledger); }
+
+ private:
+  MailRecords records_;
+  MimeReader mime_{records_};
+  LineSplitter crLines_{LineBreak::Cr};
+  LineSplitter lfLines_{LineBreak::Lf};
+  bool crSeen_ = false;  // the text holds a CR: it is read split at CR
+  bool ended_ = false;   // a byte 0x1A has ended the text
+};
+
 // Reads the text of mail files, one after the other, each given in chunks,
 // and appends each file's new entries once the file has been read to its
-// end. The text is split into lines at CR (an LF right after the CR
-// belonging to the break), or at LF when the text holds no CR before its end
-// (a byte 0x1A ends it); until a CR comes, the lines split at LF are read,
-// and read again split at CR when one does.
+// end. A small file read ahead whole has its text read where it was read
+// (see FileDigester), and only its entries appended here.
 class MailTextReader final : public ChunkReader {
  public:
   // The ledger and the settings must outlive the reader.
@@ -34,14 +62,13 @@ class MailTextReader final : public ChunkReader {
   // The file has been read to its end: appends its new entries.
   void End() override;
 
+  std::unique_ptr<FileDigester> MakeDigester() override;
+  void TakeDigested(FileDigester& digester) override;
+
  private:
   LedgerGrid& ledger_;
-  MailRecords records_;
-  MimeReader mime_{records_};
-  LineSplitter crLines_{LineBreak::Cr};
-  LineSplitter lfLines_{LineBreak::Lf};
-  bool crSeen_ = false;  // the text holds a CR: it is read split at CR
-  bool ended_ = false;   // a byte 0x1A has ended the text
+  const ProgramSettings& settings_;
+  MailText text_;
 };
 
 // Appends the new entries of one mail file's bytes to the ledger.

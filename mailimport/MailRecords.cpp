@@ -1,6 +1,8 @@
 #include "mailimport/MailRecords.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 
 #include "ledger/Ledger.h"
 #include "mailimport/MailDate.h"
@@ -72,19 +74,16 @@ constexpr std::size_t kEntriesLookedThrough = 16;
 
 }  // namespace
 
-void MailRecords::Begin(const TStringGrid& grid) {
-  grid_ = &grid;
+void MailRecords::Begin() {
   Reset();
 }
 
 void MailRecords::Reset() {
   CurrentDate_.clear();
   open_ = false;
-  inLedger_ = false;
   amount_.clear();
   merchant_.clear();
   entries_.clear();
-  stamps_.clear();
 }
 
 void MailRecords::ReadLine(std::string_view line) {
@@ -101,27 +100,45 @@ void MailRecords::Finish() {
 }
 
 void MailRecords::Checkpoint() {
-  saved_ = {CurrentDate_, open_, inLedger_, amount_, merchant_, entries_.size()};
+  saved_ = {CurrentDate_, open_, amount_, merchant_, entries_.size()};
 }
 
 void MailRecords::RollBack() {
   CurrentDate_ = saved_.CurrentDate;
   open_ = saved_.Open;
-  inLedger_ = saved_.InLedger;
   amount_ = saved_.Amount;
   merchant_ = saved_.Merchant;
-  if (entries_.size() == saved_.Entries) return;
   entries_.resize(saved_.Entries);
-  stamps_.clear();
-  if (entries_.size() > kEntriesLookedThrough)
-    for (const Entry& entry : entries_) stamps_.insert(entry.Date);
 }
 
 void MailRecords::AppendTo(LedgerGrid& ledger) {
+  // Each entry is judged against the grid as the file found it (the ledger
+  // file's entries, earlier files, the anchor row) and the file's earlier
+  // new entries, as if when its record opened; the new ones move to the
+  // front, and are written once all are judged.
+  const TStringGrid& grid = ledger.StringGrid1;
+  std::unordered_set<std::string_view> stamps;  // the new entries', once there are many
+  std::size_t kept = 0;
+  for (Entry& entry : entries_) {
+    if (grid.KeyColumnHolds(entry.Date)) continue;
+    auto first = entries_.begin();
+    auto keptEnd = first + static_cast<std::ptrdiff_t>(kept);
+    if (stamps.empty()
+            ? std::any_of(first, keptEnd, [&](const Entry& e) { return e.Date == entry.Date; })
+            : stamps.contains(entry.Date))
+      continue;
+    if (&entry != &*keptEnd) *keptEnd = std::move(entry);
+    ++kept;
+    if (!stamps.empty()) {
+      stamps.insert(keptEnd->Date);
+    } else if (kept > kEntriesLookedThrough) {
+      for (auto e = first; e != keptEnd + 1; ++e) stamps.insert(e->Date);
+    }
+  }
+  entries_.resize(kept);
   for (const Entry& entry : entries_)
     ledger.WriteGrid(entry.Date, entry.Amount, entry.Merchant, kPaymentCol, kMerchantCol);
   entries_.clear();
-  stamps_.clear();
 }
 
 void MailRecords::OpenRecord(std::string_view dateLine) {
@@ -130,9 +147,6 @@ void MailRecords::OpenRecord(std::string_view dateLine) {
   amount_.clear();
   merchant_.clear();
   CurrentDate_ = ParseMailDate(dateLine);
-  // Judged now, against the whole grid (the ledger file's entries, earlier
-  // files, the anchor row) and the file's earlier records.
-  inLedger_ = Held(CurrentDate_);
 }
 
 void MailRecords::ReadNoticeLine(std::string_view line) {
@@ -145,21 +159,8 @@ void MailRecords::ReadNoticeLine(std::string_view line) {
   }
 }
 
-// Keeps the record when it is open, new to the ledger and has an amount.
+// Keeps the record when it is open and has an amount.
 void MailRecords::CloseRecord() {
-  if (!open_ || inLedger_ || amount_.empty()) return;
+  if (!open_ || amount_.empty()) return;
   entries_.push_back({CurrentDate_, amount_, merchant_});
-  if (!stamps_.empty()) {
-    stamps_.insert(CurrentDate_);
-  } else if (entries_.size() > kEntriesLookedThrough) {
-    for (const Entry& entry : entries_) stamps_.insert(entry.Date);
-  }
-}
-
-bool MailRecords::Held(const std::string& stamp) {
-  if (grid_->KeyColumnHolds(stamp)) return true;
-  if (!stamps_.empty()) return stamps_.contains(stamp);
-  for (const Entry& entry : entries_)
-    if (entry.Date == stamp) return true;
-  return false;
 }

@@ -2,17 +2,17 @@
 // entries: a "Date: " line opens a record, the amount line and the merchant
 // line fill it, and the next "Date: " line or the end of the file closes it.
 // A file's entries are kept here until the whole file has been read, so that
-// a file that cannot be read to its end adds nothing.
+// a file that cannot be read to its end adds nothing; they are judged
+// against the ledger only then, so that a file's lines can be read on any
+// thread and its entries appended on the ledger's.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class LedgerGrid;
-class TStringGrid;
 struct ProgramSettings;
 
 // Takes the lines of text that the mails of a file hold, and can forget the
@@ -31,9 +31,8 @@ class MailRecords final : public MailLineSink {
  public:
   explicit MailRecords(const ProgramSettings& settings) : settings_(settings) {}
 
-  // A new file, whose records are judged against grid (which must outlive
-  // the file's reading).
-  void Begin(const TStringGrid& grid);
+  // A new file.
+  void Begin();
 
   // Reads one line by the rules.
   void ReadLine(std::string_view line) override;
@@ -50,7 +49,9 @@ class MailRecords final : public MailLineSink {
   // text again from its start.
   void Reset();
 
-  // Appends the file's new entries to the ledger, in the order of the file.
+  // Appends the file's new entries to the ledger, in the order of the file:
+  // those whose time stamp neither the ledger held before nor an earlier
+  // entry of the file holds.
   void AppendTo(LedgerGrid& ledger);
 
  private:
@@ -63,24 +64,17 @@ class MailRecords final : public MailLineSink {
   void OpenRecord(std::string_view dateLine);
   void ReadNoticeLine(std::string_view line);
   void CloseRecord();
-  // True when the grid or an earlier record of the file holds the stamp.
-  bool Held(const std::string& stamp);
-
   const ProgramSettings& settings_;
-  const TStringGrid* grid_ = nullptr;
   std::string CurrentDate_;  // the time stamp of the open record
   bool open_ = false;        // a "Date: " line has opened a record
-  bool inLedger_ = false;    // the stamp was held when the record opened
   std::string amount_;
   std::string merchant_;
-  std::vector<Entry> entries_;              // the file's new entries so far
-  std::unordered_set<std::string> stamps_;  // theirs, once there are many
+  std::vector<Entry> entries_;  // the file's entries so far, new or not
 
   // The state at the checkpoint.
   struct Saved {
     std::string CurrentDate;
     bool Open = false;
-    bool InLedger = false;
     std::string Amount;
     std::string Merchant;
     std::size_t Entries = 0;

@@ -72,7 +72,8 @@ void ReadListed(std::string_view folderBytePath, Listed listed, ChunkReader& rea
   auto buffer = std::make_unique_for_overwrite<char[]>(kFileChunkBytes);
   const std::span<char> chunk(buffer.get(), kFileChunkBytes);
   // The list ends every name with a NUL.
-  os::FilesAhead ahead(folder, names.Size(), [&](size_t i) { return names.Name(i).data(); });
+  os::FilesAhead ahead(
+      folder, names.Size(), [&](size_t i) { return names.Name(i).data(); }, reader);
   os::NativeString path;
   for (size_t i = 0; i < names.Size(); ++i) {
     names.ForgetBefore(i);

@@ -20,9 +20,11 @@
 // FIFO or a device put in a listed file's place); a name without a CP932
 // form is read by its native path. A missing folder, or one that cannot be
 // listed, has no file. A file that cannot be read raises EInOutError as
-// ReadFileChunks does, and the files after it are not read. The listing is
-// held compactly, a few bytes per name, so that a folder of a million files
-// costs little memory.
+// ReadFileChunks does, and the files after it are not read. A small file
+// read ahead whole on a helper thread is digested there by the reader's own
+// digester (ChunkReader::MakeDigester) and taken with TakeDigested in its
+// turn. The listing is held compactly, a few bytes per name, so that a
+// folder of a million files costs little memory.
 void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
                     ChunkReader& reader);
 

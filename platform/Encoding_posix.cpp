@@ -1,8 +1,9 @@
 // The CP932 tables on Linux: iconv, one converter per direction, opened once
-// (only the program's one flow converts).
+// and used by one conversion at a time.
 #include <iconv.h>
 
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/System.h"
@@ -27,8 +28,11 @@ class Converter {
 
   // Converts in; on a byte that does not convert, calls onBad (which may
   // append a replacement) and skips it, or returns false when onBad is null.
+  // One conversion at a time: a converter keeps its state between calls,
+  // and the mails' texts are read on several threads.
   template <typename OnBad>
   bool Run(std::string_view in, std::string& out, OnBad onBad) {
+    std::lock_guard lock(mutex_);
     out.clear();
     iconv(cd_.Get(), nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
@@ -51,6 +55,7 @@ class Converter {
 
  private:
   UniqueHandle<IconvTraits> cd_;
+  std::mutex mutex_;
 };
 
 // Never destroyed: a save at the process's exit (the display gone) may name

@@ -68,5 +68,9 @@ bool ReadFileChunks(const std::filesystem::path& nativePath, ChunkReader& reader
 
 bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
                     std::span<char> buffer) {
+  if (ahead.Digested != nullptr) {
+    reader.TakeDigested(*ahead.Digested);
+    return true;
+  }
   return ReadOpenFile(ahead.Opened, ahead.Facts, nativePath, reader, buffer, ahead.FirstRead);
 }

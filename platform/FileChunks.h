@@ -6,11 +6,23 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string_view>
 
 // The size of the buffer a file is read into.
 inline constexpr std::size_t kFileChunkBytes = std::size_t{1} << 20;
+
+// The part of a reader's work on a file that needs nothing but the file's
+// bytes, done on the helper thread that read a small file whole ahead of its
+// turn (see ReadPlainFiles), so that the reader is left only the rest.
+class FileDigester {
+ public:
+  virtual ~FileDigester() = default;
+  // The file's whole bytes (valid during the call), on a helper thread; what
+  // it throws is dropped, and the reader then takes the bytes itself.
+  virtual void Digest(std::string_view bytes) = 0;
+};
 
 // What takes a file's bytes as they are read.
 class ChunkReader {
@@ -21,6 +33,14 @@ class ChunkReader {
   virtual void Read(std::string_view chunk) = 0;
   // The file has been read to its end and did not change while it was read.
   virtual void End() = 0;
+
+  // A digester of the reader's own, made on the reader's thread before any
+  // file is read, one for each file that may be read ahead at once; none
+  // (the default) leaves every file's bytes to the reader.
+  virtual std::unique_ptr<FileDigester> MakeDigester() { return nullptr; }
+  // In place of Begin, Read with every byte and End: a file whose bytes, as
+  // it held them when it was opened, digester has digested.
+  virtual void TakeDigested(FileDigester& digester) { static_cast<void>(digester); }
 
  protected:
   ~ChunkReader() = default;

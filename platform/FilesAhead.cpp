@@ -3,7 +3,10 @@
 // opened by its name in the folder held open where the system can. Where
 // the system gives each helper a table of open files of its own, a helper
 // hands over only the files it has read whole, closes every file it opened
-// itself, and closes them a hand-over's worth in one call. The
+// itself, and closes them a hand-over's worth in one call. A file read whole
+// with the bytes its facts promise is digested by the digester of its place
+// (where the reader makes them), as the reader would take it without an
+// error; any other file's bytes are left to the reader. The
 // helpers run at most kFilesAhead files ahead of the reader; each file has
 // a place of its own among kFilesAhead, with room for a small file whole.
 // Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
@@ -43,6 +46,8 @@ struct FilesAhead::Worker {
   NameOf NameOfFile;
   // A file left to the reader is not open in its place.
   std::array<FileAhead, kFilesAhead> Files;
+  // Each place's digester, where the reader makes them.
+  std::array<std::unique_ptr<FileDigester>, kFilesAhead> Digesters;
   // Left unfilled: a place's pages are touched only as far as its files
   // reach, a page or two for most mails, not the whole room.
   std::unique_ptr<char[]> Slots =
@@ -75,6 +80,8 @@ struct FilesAhead::Worker {
       Files[place] = FileAhead();  // closes the file done with there
       if (!Meet(i, Files[place], &Slots[place * kFileAheadBytes], path, table))
         Files[place] = FileAhead();
+      else
+        Digest(Files[place], Digesters[place].get());
       done.store(n + 1, std::memory_order_release);
       if ((n + 1) % kHandOver == 0 || i + lanes >= Count) {
         done.notify_one();
@@ -104,6 +111,21 @@ struct FilesAhead::Worker {
     }
   }
 
+  // A file read whole, as many bytes as it held when it was opened, is what
+  // the reader would take without an error: its bytes are digested here.
+  static void Digest(FileAhead& file, FileDigester* digester) noexcept {
+    if (digester == nullptr || !file.FirstRead) return;
+    const ChunkRead& read = *file.FirstRead;
+    if (!MetTheEnd(read, read.Bytes.size(), file.Facts) || read.Bytes.size() != file.Facts.Size)
+      return;
+    try {
+      digester->Digest(read.Bytes);
+      file.Digested = digester;
+    } catch (...) {
+      // Left to the reader, whose own reading meets the failure.
+    }
+  }
+
   void Stop() {
     Released.store(kStop, std::memory_order_release);
     Released.notify_all();
@@ -112,7 +134,8 @@ struct FilesAhead::Worker {
   }
 };
 
-FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf) {
+FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf,
+                       ChunkReader& reader) {
   if (count < 2) return;  // one file gains nothing from a helper
   auto worker = std::make_unique<Worker>();
   worker->Folder = folder;
@@ -120,6 +143,9 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
   worker->Lanes = std::vector<Worker::Lane>(std::min(HelpersFor(UsableProcessors()), count));
+  if (worker->Lanes.size() > 1)
+    for (std::unique_ptr<FileDigester>& digester : worker->Digesters)
+      digester = reader.MakeDigester();
   for (std::size_t t = 0; t < worker->Lanes.size(); ++t) {
     try {
       worker->Lanes[t].Thread = std::thread([w = worker.get(), t] { w->MeetAll(t); });

@@ -1,11 +1,13 @@
-// Files opened, asked for their facts and, when small, read ahead of the
-// reader that takes them one after the other, on helper threads, so that
-// the system's work on the next files overlaps the reader's work on this
-// one and spreads over the cores. Where the helpers cannot all be started
-// nothing is read ahead, and the reader opens and reads each file itself.
+// Files opened, asked for their facts and, when small, read and digested
+// ahead of the reader that takes them one after the other, on helper
+// threads, so that the system's work on the next files, and the reader's
+// own work on their bytes, overlap the reader's work on this one and spread
+// over the cores. Where the helpers cannot all be started nothing is read
+// ahead, and the reader opens and reads each file itself.
 // Private to the platform layer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,14 +24,19 @@ namespace os {
 // The most files met ahead of the reader's, the reader's own among them.
 inline constexpr std::size_t kFilesAhead = 128;
 // The helper threads that meet them, for the processors the process may run
-// on: one on one or two, else two. Every thread more than the processors
-// hold, and every helper past two, cost more in switches between threads and
-// in wake-ups than its calls gained (at 10,000 and 100,000 files on two,
-// four and eight processors). Each has kFilesAhead / kMostHelpers of the
-// files ahead or more, at least a hand-over's.
-inline constexpr std::size_t kMostHelpers = 2;
+// on: one on one or two processors, else one for each processor but the
+// reader's, at most eight. Two or more helpers digest the files' bytes where
+// they read them (see FileDigester), so that their work is most of the
+// stage's and each helper up to the processors' count gained (10,000 to
+// 1,000,000 files on four, eight and fifteen processors); a single helper
+// only reads, as it would otherwise do most of the stage alone, and on two
+// processors a second one cost more in switches than it gained. Each has
+// kFilesAhead / kMostHelpers of the files ahead or more, at least a
+// hand-over's.
+inline constexpr std::size_t kMostHelpers = 8;
 inline std::size_t HelpersFor(unsigned processors) {
-  return processors <= 2 ? 1 : kMostHelpers;
+  if (processors <= 2) return 1;
+  return std::min<std::size_t>(processors - 1, kMostHelpers);
 }
 // A plain file smaller than this is read ahead whole; a larger one is
 // opened ahead and read by the reader in chunks.
@@ -60,6 +67,9 @@ struct FileAhead {
   // The first read, when it was made (its bytes valid until the next file
   // is taken).
   std::optional<ChunkRead> FirstRead;
+  // The digester that has digested the file's bytes, when the first read
+  // took the file whole, as many bytes as it held when it was opened.
+  FileDigester* Digested = nullptr;
 };
 
 class FilesAhead {
@@ -67,8 +77,10 @@ class FilesAhead {
   // The files of the folder (given with its trailing separator) that count
   // names, each named by nameOf, ended by a NUL; nameOf is called on the
   // helper threads at once, for files from the one last taken on.
+  // A file read whole is digested there by a digester that reader makes
+  // (see ChunkReader::MakeDigester).
   using NameOf = std::function<const NativeChar*(std::size_t index)>;
-  FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf);
+  FilesAhead(const NativeString& folder, std::size_t count, NameOf nameOf, ChunkReader& reader);
   ~FilesAhead();
   FilesAhead(const FilesAhead&) = delete;
   FilesAhead& operator=(const FilesAhead&) = delete;
@@ -86,7 +98,7 @@ class FilesAhead {
 }  // namespace os
 
 // Reads a file met ahead as ReadFileChunks reads the file at nativePath,
-// with the same results and errors; a file not read ahead is read with
-// buffer.
+// with the same results and errors; a file digested ahead is taken with the
+// reader's TakeDigested, a file not read ahead is read with buffer.
 bool ReadFileChunks(os::FileAhead& ahead, const os::NativeString& nativePath, ChunkReader& reader,
                     std::span<char> buffer);

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "platform/FileChunks.h"
 #include "platform/InOutError.h"
 #include "platform/NativePath.h"
+#include "platform/TextFile.h"
 #include "settings/Settings.h"
 #include "tests/mailimport/MailText.h"
 #include "tests/support/ChildProcess.h"
@@ -329,6 +332,61 @@ TEST(MailStage, ReadsAFileOfThreeGigabytesInBoundedMemory) {
   std::cout << "peak memory of the stage: " << peak << " KiB\n";
   EXPECT_GT(peak, 0);
   EXPECT_LT(peak, kBoundKiB);
+}
+
+// The mails read ahead, on helper threads where the files were read, give
+// what reading each file in turn gives: a folder of every saved form,
+// several times over (the later copies' entries held by the first's), new
+// notices in both forms between them, an empty file, two mails whose dates
+// give no time stamp, and a mail too large to be read ahead whole.
+TEST(MailStage, MailsReadAheadGiveWhatReadingEachFileInTurnGives) {
+  std::vector<std::string> forms;
+  std::vector<fs::path> formFiles;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(DUNVEL_SAVED_FORMS) / "mail"))
+    formFiles.push_back(entry.path());
+  std::sort(formFiles.begin(), formFiles.end());
+  for (const fs::path& file : formFiles) forms.push_back(ReadNativeFileBytes(file));
+  ASSERT_GT(forms.size(), 10u);
+
+  MailFolder folder;
+  std::vector<std::string> names;
+  auto write = [&](const std::string& bytes) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%04zu.txt", names.size());
+    folder.Write(name, bytes);
+    names.emplace_back(name);
+  };
+  for (int round = 0; round < 6; ++round) {
+    for (const std::string& form : forms) {
+      write(form);
+      const std::size_t n = names.size();
+      char date[48];
+      std::snprintf(date, sizeof date, "Thu, 1 May 2008 %02zu:%02zu:%02zu +0900", 10 + n / 3600,
+                    n / 60 % 60, n % 60);
+      write(Mail(date, std::to_string(n) + ",000", "Shop " + std::to_string(n),
+                 n % 2 == 0 ? MailForm::ShiftJis : MailForm::Iso2022Jp));
+    }
+  }
+  write("");
+  write(Mail("sometime", "1", "Undated", MailForm::ShiftJis));
+  write(Mail("some other time", "2", "Undated again", MailForm::Iso2022Jp));
+  write(Mail("Fri, 2 May 2008 10:00:00 +0900", "3", "Large", MailForm::ShiftJis) +
+        std::string(64 << 10, 'x') + "\r\n" +
+        Mail("Fri, 2 May 2008 11:00:00 +0900", "4", "After the filler", MailForm::ShiftJis));
+  const ProgramSettings settings = folder.Settings();
+
+  LedgerGrid oneByOne;
+  for (const std::string& name : names) ReadMailFile(oneByOne, settings, folder.Path() / name);
+  const Entries expected = AppendedEntries(oneByOne);
+  ASSERT_GT(expected.size(), names.size() / 2);
+
+  // Three helpers, which digest the files they read whole.
+  ClearFaults();
+  ReportProcessors(4);
+  EXPECT_EQ(ReadStage(settings), expected);
+  EXPECT_EQ(ThreadsStarted(), 3);
+  ClearFaults();
 }
 
 TEST(MailStage, ReadMailFileRaisesTheRunTimesErrorForAPathItCannotRead) {

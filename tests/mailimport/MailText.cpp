@@ -143,7 +143,7 @@ std::vector<Entry> AppendedEntries(const LedgerGrid& ledger) {
 std::vector<Entry> ReadLinesAsTheyStand(std::string_view bytes, const ProgramSettings& settings) {
   LedgerGrid ledger;
   MailRecords records(settings);
-  records.Begin(ledger.StringGrid1);
+  records.Begin();
   TextLines lines(bytes);
   for (std::string_view line; lines.Next(line);) records.ReadLine(line);
   records.Finish();

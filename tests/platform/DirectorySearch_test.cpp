@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -126,7 +127,8 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
 }
 
 // A reader that runs an action once, when the first file has been read,
-// so that a later file changes while the search is under way.
+// so that a later file changes while the search is under way. A file
+// digested ahead comes as its bytes, kept where they were read.
 class ChangingReader final : public ChunkReader {
  public:
   explicit ChangingReader(std::function<void()> change) : change_(std::move(change)) {}
@@ -136,9 +138,21 @@ class ChangingReader final : public ChunkReader {
     read_.End();
     if (change_) std::exchange(change_, nullptr)();
   }
+  std::unique_ptr<FileDigester> MakeDigester() override { return std::make_unique<Kept>(); }
+  void TakeDigested(FileDigester& digester) override {
+    const std::string& bytes = static_cast<Kept&>(digester).Bytes;
+    Begin();
+    if (!bytes.empty()) Read(bytes);
+    End();
+  }
   const FilesRead& Files() const { return read_; }
 
  private:
+  struct Kept final : FileDigester {
+    void Digest(std::string_view bytes) override { Bytes.assign(bytes); }
+    std::string Bytes;
+  };
+
   FilesRead read_;
   std::function<void()> change_;
 };
@@ -213,67 +227,59 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
        [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << large; },
        "", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    std::vector<std::string> names = WriteMails(folder, later + 3);
-    Outcome expected{names, c.error};
-    if (!c.error.empty()) expected.Ended = Slice(names, 0, later);
-    if (c.skipped)
-      expected.Ended.erase(expected.Ended.begin() + static_cast<std::ptrdiff_t>(later));
-    if (c.error.empty() && !c.skipped) expected.Ended[later] = large;
+  // One helper that only reads, and three that digest what they read whole.
+  for (int processors : {2, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(processors);
+      TempFolder folder;
+      std::vector<std::string> names = WriteMails(folder, later + 3);
+      Outcome expected{names, c.error};
+      if (!c.error.empty()) expected.Ended = Slice(names, 0, later);
+      if (c.skipped)
+        expected.Ended.erase(expected.Ended.begin() + static_cast<std::ptrdiff_t>(later));
+      if (c.error.empty() && !c.skipped) expected.Ended[later] = large;
 
-    ClearFaults();
-    EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
-    EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::HelpersFor(os::UsableProcessors())));
+      ClearFaults();
+      ReportProcessors(processors);
+      EXPECT_EQ(Search(folder, [&] { c.change(folder.Path() / names[later]); }), expected);
+      EXPECT_EQ(ThreadsStarted(), static_cast<int>(os::HelpersFor(processors)));
+    }
   }
+  ClearFaults();
 }
 
-// The calling thread, and the threads it starts, kept to the first count
-// of the processors it may run on, for the object's life; Held is false
-// when it may run on fewer.
-class ProcessorsHeld {
- public:
-  explicit ProcessorsHeld(int count) {
-    if (::sched_getaffinity(0, sizeof before_, &before_) != 0 || CPU_COUNT(&before_) < count)
-      return;
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, kept = 0; kept < count; ++cpu) {
-      if (!CPU_ISSET(cpu, &before_)) continue;
-      CPU_SET(cpu, &some);
-      ++kept;
-    }
-    held_ = ::sched_setaffinity(0, sizeof some, &some) == 0;
-  }
-  ~ProcessorsHeld() {
-    if (held_) ::sched_setaffinity(0, sizeof before_, &before_);
-  }
-  ProcessorsHeld(const ProcessorsHeld&) = delete;
-  ProcessorsHeld& operator=(const ProcessorsHeld&) = delete;
-  bool Held() const { return held_; }
+// The processors counted are those the thread may run on, which the
+// threads it starts inherit, not all the machine's.
+TEST(DirectorySearch, TheProcessorsCountedAreThoseTheThreadMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &before)) ++cpu;
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned held = os::UsableProcessors();
+  ::sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(os::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
 
- private:
-  cpu_set_t before_{};
-  bool held_ = false;
-};
-
-// One helper where the process may run on one or two processors, two where
-// it may run on more: a helper more than the processors hold only takes
-// turns with the reader.
+// One helper where the process may run on one or two processors, else one
+// for each processor but the reader's, at most eight.
 TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   TempFolder folder;
   std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
-  for (auto [processors, helpers] : {std::pair{1, 1}, {2, 1}, {3, 2}, {8, 2}}) {
+  for (auto [processors, helpers] : {std::pair{1, 1}, {2, 1}, {3, 2}, {4, 3}, {9, 8}, {64, 8}}) {
     SCOPED_TRACE(processors);
-    ProcessorsHeld held(processors);
-    if (!held.Held()) continue;  // the machine has fewer
-    EXPECT_EQ(os::UsableProcessors(), static_cast<unsigned>(processors));
     ClearFaults();
+    ReportProcessors(processors);
     EXPECT_EQ(Search(folder), (Outcome{names, ""}));
     EXPECT_EQ(ThreadsStarted(), helpers);
   }
+  ClearFaults();
 }
 
 // Where the system starts some of the helpers and refuses the next, the
@@ -283,12 +289,10 @@ TEST(DirectorySearch, HelpersThatCannotAllStartLeaveEveryFileToTheReader) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   TempFolder folder;
   std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
-  // As many helpers as there may be, where the machine has the processors.
-  ProcessorsHeld held(3);
-  const int helpers = static_cast<int>(os::HelpersFor(os::UsableProcessors()));
-  for (int started = 0; started < helpers; ++started) {
+  for (int started = 0; started < 3; ++started) {
     SCOPED_TRACE(started);
     ClearFaults();
+    ReportProcessors(4);  // three helpers
     LimitThreads(started);
     EXPECT_EQ(Search(folder), (Outcome{names, ""}));
     EXPECT_EQ(ThreadsStarted(), started);

@@ -48,6 +48,7 @@ struct State {
   int fired = 0;
   int threads = 0;       // threads started
   int threadLimit = -1;  // the most threads that may start, -1 for no limit
+  int processors = -1;   // the processors reported, -1 for the real ones
 };
 
 State& Faults() {
@@ -197,12 +198,19 @@ void ClearFaults() {
   s.fired = 0;
   s.threads = 0;
   s.threadLimit = -1;
+  s.processors = -1;
 }
 
 void LimitThreads(int count) {
   State& s = Faults();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.threadLimit = count;
+}
+
+void ReportProcessors(int count) {
+  State& s = Faults();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.processors = count;
 }
 
 int ThreadsStarted() {
@@ -324,6 +332,20 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)
   int rc = real(thread, attr, start, arg);
   if (rc == 0) ++s.threads;
   return rc;
+}
+
+int sched_getaffinity(pid_t pid, size_t size, cpu_set_t* set) {
+  static auto real = Next<int (*)(pid_t, size_t, cpu_set_t*)>("sched_getaffinity");
+  int processors = 0;
+  {
+    State& s = Faults();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    processors = s.processors;
+  }
+  if (processors < 0) return real(pid, size, set);
+  CPU_ZERO_S(size, set);
+  for (int cpu = 0; cpu < processors; ++cpu) CPU_SET_S(static_cast<size_t>(cpu), size, set);
+  return 0;
 }
 
 }  // extern "C"

@@ -48,6 +48,11 @@ int ThreadsStarted();
 // after are refused as a system out of threads refuses them.
 void LimitThreads(int count);
 
+// Until the next ClearFaults, the processors a thread may run on are
+// reported as the first count of the machine's, however many it has, so
+// that the helpers a search starts can be chosen for any count.
+void ReportProcessors(int count);
+
 // Clears the faults when it goes out of scope.
 struct FaultScope {
   FaultScope() { ClearFaults(); }
