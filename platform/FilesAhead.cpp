@@ -31,9 +31,10 @@ namespace {
 
 constexpr std::size_t kHandOver = 16;
 static_assert(kFilesAhead / kMostHelpers >= kHandOver, "the reader would wait for a file unwoken");
-// A helper waiting for a place has one once the reader is fewer than
-// kFilesAhead files behind the helper's file, so the reader must have woken
-// it before it is: before it waits for that file, or for any file at all.
+// The reader wakes the helpers once every kWakeHelpers files. A helper
+// waiting for the place of file i has it once the reader has taken file
+// i - kFilesAhead + 1, and is woken within kWakeHelpers - 1 files after
+// that: before the reader, at file i at the latest, could wait for it.
 constexpr std::size_t kWakeHelpers = 64;
 static_assert(kWakeHelpers <= kFilesAhead, "a helper would wait for a place unwoken");
 
