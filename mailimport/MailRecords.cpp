@@ -117,22 +117,21 @@ void MailRecords::AppendTo(LedgerGrid& ledger) {
   // new entries, as if when its record opened; the new ones move to the
   // front, and are written once all are judged.
   const TStringGrid& grid = ledger.StringGrid1;
-  std::unordered_set<std::string_view> stamps;  // the new entries', once there are many
-  std::size_t kept = 0;
+  std::size_t kept = 0;                             // the new entries so far, entries_[0, kept)
+  std::unordered_set<std::string_view> keptStamps;  // theirs, once there are many
+  auto keptHolds = [&](std::string_view stamp) {
+    if (!keptStamps.empty()) return keptStamps.contains(stamp);
+    return std::any_of(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(kept),
+                       [&](const Entry& earlier) { return earlier.Date == stamp; });
+  };
   for (Entry& entry : entries_) {
-    if (grid.KeyColumnHolds(entry.Date)) continue;
-    auto first = entries_.begin();
-    auto keptEnd = first + static_cast<std::ptrdiff_t>(kept);
-    if (stamps.empty()
-            ? std::any_of(first, keptEnd, [&](const Entry& e) { return e.Date == entry.Date; })
-            : stamps.contains(entry.Date))
-      continue;
-    if (&entry != &*keptEnd) *keptEnd = std::move(entry);
-    ++kept;
-    if (!stamps.empty()) {
-      stamps.insert(keptEnd->Date);
+    if (grid.KeyColumnHolds(entry.Date) || keptHolds(entry.Date)) continue;
+    Entry& place = entries_[kept++];
+    if (&place != &entry) place = std::move(entry);
+    if (!keptStamps.empty()) {
+      keptStamps.insert(place.Date);
     } else if (kept > kEntriesLookedThrough) {
-      for (auto e = first; e != keptEnd + 1; ++e) stamps.insert(e->Date);
+      for (std::size_t k = 0; k < kept; ++k) keptStamps.insert(entries_[k].Date);
     }
   }
   entries_.resize(kept);

@@ -112,13 +112,14 @@ struct FilesAhead::Worker {
     }
   }
 
-  // A file read whole, as many bytes as it held when it was opened, is what
-  // the reader would take without an error: its bytes are digested here.
+  // A file whose first read gave as many bytes as it held when it was
+  // opened is what the reader would take without an error: a first read is
+  // made only of a file smaller than the read's room, so those bytes are the
+  // whole file. They are digested here.
   static void Digest(FileAhead& file, FileDigester* digester) noexcept {
     if (digester == nullptr || !file.FirstRead) return;
     const ChunkRead& read = *file.FirstRead;
-    if (!MetTheEnd(read, read.Bytes.size(), file.Facts) || read.Bytes.size() != file.Facts.Size)
-      return;
+    if (read.Bytes.size() != file.Facts.Size) return;
     try {
       digester->Digest(read.Bytes);
       file.Digested = digester;
