@@ -31,8 +31,11 @@ constexpr std::string_view kYenJis = "\x1B\x24\x42\x31\x5F";     // ESC $ B "円
 // A merchant name is kept to this many bytes.
 constexpr size_t kMerchantBytes = 255;
 
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
+// Most lines differ from a pattern in their first byte, which is looked at
+// first.
+inline bool StartsWith(std::string_view line, std::string_view prefix) {
+  return line.size() >= prefix.size() && line.front() == prefix.front() &&
+         line.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The 1-based position of the first occurrence of pattern anywhere in line,
