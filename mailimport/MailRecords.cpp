@@ -157,8 +157,19 @@ void MailRecords::ReadNoticeLine(std::string_view line) {
   if (amountLine) {
     amount_ = CutAmount(line, FieldOffset(line));
   } else if (merchantLine) {
-    merchant_ = settings_.MapMerchantName(CutMerchant(line, FieldOffset(line)));
+    SetMerchant(CutMerchant(line, FieldOffset(line)));
   }
+}
+
+void MailRecords::SetMerchant(std::string_view name) {
+  for (const MappedName& known : mappedNames_) {
+    if (known.Name == name) {
+      merchant_ = known.Mapped;
+      return;
+    }
+  }
+  merchant_ = settings_.MapMerchantName(name);
+  if (mappedNames_.size() < kMappedNamesKept) mappedNames_.push_back({std::string(name), merchant_});
 }
 
 // Keeps the record when it is open and has an amount.

@@ -64,12 +64,25 @@ class MailRecords final : public MailLineSink {
   void OpenRecord(std::string_view dateLine);
   void ReadNoticeLine(std::string_view line);
   void CloseRecord();
+  // The merchant of the open record: name as the settings map it.
+  void SetMerchant(std::string_view name);
+
   const ProgramSettings& settings_;
   std::string CurrentDate_;  // the time stamp of the open record
   bool open_ = false;        // a "Date: " line has opened a record
   std::string amount_;
   std::string merchant_;
   std::vector<Entry> entries_;  // the file's entries so far, new or not
+
+  // The first merchant names met, with the names the settings map them to:
+  // a few shops make most payments, and mapping a raw ISO-2022-JP name
+  // decodes it. Kept from file to file.
+  static constexpr std::size_t kMappedNamesKept = 32;
+  struct MappedName {
+    std::string Name;
+    std::string Mapped;
+  };
+  std::vector<MappedName> mappedNames_;
 
   // The state at the checkpoint.
   struct Saved {
