@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -21,15 +22,17 @@ void TForm1::FormShow() {
   WriteHeaderRow();                                   // 1
   Ledger.RowCursor = kAnchorRow;                      // 2
   ReadSettings(programPath_, Settings, StringGrid1);  // 3
-  // Listed while the ledger file is read: the listing opens no file.
+  // The mails are listed and read while the ledger file is read: their
+  // entries wait for the ledger.
   PlainFileList mailFiles = ListMailFolder(Settings);
-  ReadLedgerFileStage();                                  // 4
-  ReadMailStage(Ledger, Settings, std::move(mailFiles));  // 5
-  SetColumnWidths();                                      // 6
-  Ledger.Tidy();                                          // 7
-  SortGridByCol(StringGrid1, kDateCol);                   // 8
-  ComputeBalances(StringGrid1);                           // 9
-  ScrollToNewest();                                       // 10
+  std::future<void> ledgerRead = std::async(std::launch::async | std::launch::deferred,
+                                            [this] { ReadLedgerFileStage(); });  // 4
+  ReadMailStage(Ledger, Settings, std::move(mailFiles), std::move(ledgerRead));  // 5
+  SetColumnWidths();                                                             // 6
+  Ledger.Tidy();                                                                 // 7
+  SortGridByCol(StringGrid1, kDateCol);                                          // 8
+  ComputeBalances(StringGrid1);                                                  // 9
+  ScrollToNewest();                                                              // 10
 }
 
 void TForm1::WriteHeaderRow() {

@@ -1,5 +1,6 @@
 #include "mailimport/MailReader.h"
 
+#include <chrono>
 #include <utility>
 
 #include "ledger/Ledger.h"
@@ -62,8 +63,9 @@ class MailDigester final : public FileDigester {
 
 }  // namespace
 
-MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings)
-    : ledger_(ledger), settings_(settings), text_(settings) {}
+MailTextReader::MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings,
+                               std::future<void> ledgerRead)
+    : ledger_(ledger), settings_(settings), text_(settings), ledgerRead_(std::move(ledgerRead)) {}
 
 void MailTextReader::Begin() {
   text_.Begin();
@@ -75,7 +77,7 @@ void MailTextReader::Read(std::string_view chunk) {
 
 void MailTextReader::End() {
   text_.Finish();
-  text_.AppendTo(ledger_);
+  Append(text_);
 }
 
 std::unique_ptr<FileDigester> MailTextReader::MakeDigester() {
@@ -83,7 +85,29 @@ std::unique_ptr<FileDigester> MailTextReader::MakeDigester() {
 }
 
 void MailTextReader::TakeDigested(FileDigester& digester) {
-  static_cast<MailDigester&>(digester).Text().AppendTo(ledger_);
+  Append(static_cast<MailDigester&>(digester).Text());
+}
+
+void MailTextReader::Append(MailText& text) {
+  if (ledgerRead_.valid()) {
+    if (waiting_.size() < kFilesWaiting &&
+        ledgerRead_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      std::vector<MailRecords::Entry> entries = text.TakeEntries();
+      // A file without entries adds nothing, whenever it is appended.
+      if (!entries.empty()) waiting_.push_back(std::move(entries));
+      return;
+    }
+    AwaitLedger();
+  }
+  text.AppendTo(ledger_);
+}
+
+void MailTextReader::AwaitLedger() {
+  if (!ledgerRead_.valid()) return;
+  ledgerRead_.get();
+  for (std::vector<MailRecords::Entry>& entries : waiting_)
+    MailRecords::AppendEntries(ledger_, entries);
+  waiting_ = {};
 }
 
 void ReadMailText(LedgerGrid& ledger, const ProgramSettings& settings, std::string_view bytes) {
@@ -111,4 +135,18 @@ PlainFileList ListMailFolder(const ProgramSettings& settings) {
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles) {
   MailTextReader reader(ledger, settings);
   ReadPlainFiles(std::move(mailFiles), reader);
+}
+
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
+                   std::future<void> ledgerRead) {
+  MailTextReader reader(ledger, settings, std::move(ledgerRead));
+  try {
+    ReadPlainFiles(std::move(mailFiles), reader);
+  } catch (...) {
+    // The files before the one that failed still add their entries, to the
+    // ledger as read; an error of the ledger file comes first.
+    reader.AwaitLedger();
+    throw;
+  }
+  reader.AwaitLedger();
 }

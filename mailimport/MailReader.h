@@ -4,9 +4,12 @@
 // chunk by chunk, in memory that does not grow with the file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "mailimport/LineSplitter.h"
 #include "mailimport/MailRecords.h"
@@ -34,8 +37,10 @@ class MailText {
   void Read(std::string_view chunk);
   // The file has been read to its end.
   void Finish();
-  // Then: appends the file's new entries to the ledger.
+  // Then: appends the file's new entries to the ledger, or takes them away
+  // to be appended later (MailRecords::AppendEntries).
   void AppendTo(LedgerGrid& ledger) { records_.AppendTo(ledger); }
+  std::vector<MailRecords::Entry> TakeEntries() { return records_.TakeEntries(); }
 
  private:
   MailRecords records_;
@@ -50,10 +55,17 @@ class MailText {
 // and appends each file's new entries once the file has been read to its
 // end. A small file read ahead whole has its text read where it was read
 // (see FileDigester), and only its entries appended here.
+//
+// While the ledger file is still being read into the ledger on another
+// thread (ledgerRead), the files' entries wait, in their order, for up to
+// kFilesWaiting files; then the reader waits for the ledger.
 class MailTextReader final : public ChunkReader {
  public:
+  static constexpr std::size_t kFilesWaiting = 16384;
+
   // The ledger and the settings must outlive the reader.
-  MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings);
+  MailTextReader(LedgerGrid& ledger, const ProgramSettings& settings,
+                 std::future<void> ledgerRead = {});
 
   // Starts a file.
   void Begin() override;
@@ -65,10 +77,19 @@ class MailTextReader final : public ChunkReader {
   std::unique_ptr<FileDigester> MakeDigester() override;
   void TakeDigested(FileDigester& digester) override;
 
+  // Waits until the ledger file has been read, and appends the entries that
+  // waited for it; what the ledger file's reading threw is thrown here.
+  void AwaitLedger();
+
  private:
+  // Appends the new entries of a file read to its end, or keeps them waiting.
+  void Append(MailText& text);
+
   LedgerGrid& ledger_;
   const ProgramSettings& settings_;
   MailText text_;
+  std::future<void> ledgerRead_;  // valid until the ledger file has been read
+  std::vector<std::vector<MailRecords::Entry>> waiting_;  // the entries of files, in their order
 };
 
 // Appends the new entries of one mail file's bytes to the ledger.
@@ -89,3 +110,11 @@ void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings);
 // PlainFileList), and the stage reading them once listed.
 PlainFileList ListMailFolder(const ProgramSettings& settings);
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles);
+
+// The stage read while the ledger file is read into the ledger on another
+// thread (ledgerRead): the mails are read meanwhile, and the stage appends
+// their entries once the ledger file has been read, in the same order and
+// judged against the same grid as when the stage follows the reading. An
+// error of the ledger file's reading is thrown before any of the stage's.
+void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
+                   std::future<void> ledgerRead);

@@ -114,33 +114,33 @@ void MailRecords::RollBack() {
   entries_.resize(saved_.Entries);
 }
 
-void MailRecords::AppendTo(LedgerGrid& ledger) {
+void MailRecords::AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries) {
   // Each entry is judged against the grid as the file found it (the ledger
   // file's entries, earlier files, the anchor row) and the file's earlier
   // new entries, as if when its record opened; the new ones move to the
   // front, and are written once all are judged.
   const TStringGrid& grid = ledger.StringGrid1;
-  std::size_t kept = 0;                             // the new entries so far, entries_[0, kept)
+  std::size_t kept = 0;                             // the new entries so far, entries[0, kept)
   std::unordered_set<std::string_view> keptStamps;  // theirs, once there are many
   auto keptHolds = [&](std::string_view stamp) {
     if (!keptStamps.empty()) return keptStamps.contains(stamp);
-    return std::any_of(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(kept),
+    return std::any_of(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(kept),
                        [&](const Entry& earlier) { return earlier.Date == stamp; });
   };
-  for (Entry& entry : entries_) {
+  for (Entry& entry : entries) {
     if (grid.KeyColumnHolds(entry.Date) || keptHolds(entry.Date)) continue;
-    Entry& place = entries_[kept++];
+    Entry& place = entries[kept++];
     if (&place != &entry) place = std::move(entry);
     if (!keptStamps.empty()) {
       keptStamps.insert(place.Date);
     } else if (kept > kEntriesLookedThrough) {
-      for (std::size_t k = 0; k < kept; ++k) keptStamps.insert(entries_[k].Date);
+      for (std::size_t k = 0; k < kept; ++k) keptStamps.insert(entries[k].Date);
     }
   }
-  entries_.resize(kept);
-  for (const Entry& entry : entries_)
+  entries.resize(kept);
+  for (const Entry& entry : entries)
     ledger.WriteGrid(entry.Date, entry.Amount, entry.Merchant, kPaymentCol, kMerchantCol);
-  entries_.clear();
+  entries.clear();
 }
 
 void MailRecords::OpenRecord(std::string_view dateLine) {
@@ -169,7 +169,8 @@ void MailRecords::SetMerchant(std::string_view name) {
     }
   }
   merchant_ = settings_.MapMerchantName(name);
-  if (mappedNames_.size() < kMappedNamesKept) mappedNames_.push_back({std::string(name), merchant_});
+  if (mappedNames_.size() < kMappedNamesKept)
+    mappedNames_.push_back({std::string(name), merchant_});
 }
 
 // Keeps the record when it is open and has an amount.

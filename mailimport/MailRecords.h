@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class LedgerGrid;
@@ -29,6 +30,13 @@ class MailLineSink {
 
 class MailRecords final : public MailLineSink {
  public:
+  // An entry a file gives: its time stamp, amount and merchant.
+  struct Entry {
+    std::string Date;
+    std::string Amount;
+    std::string Merchant;
+  };
+
   explicit MailRecords(const ProgramSettings& settings) : settings_(settings) {}
 
   // A new file.
@@ -52,15 +60,14 @@ class MailRecords final : public MailLineSink {
   // Appends the file's new entries to the ledger, in the order of the file:
   // those whose time stamp neither the ledger held before nor an earlier
   // entry of the file holds.
-  void AppendTo(LedgerGrid& ledger);
+  void AppendTo(LedgerGrid& ledger) { AppendEntries(ledger, entries_); }
+
+  // The file's entries, taken away to be appended later, and their appending
+  // as AppendTo's; entries is left empty.
+  std::vector<Entry> TakeEntries() { return std::exchange(entries_, {}); }
+  static void AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries);
 
  private:
-  struct Entry {
-    std::string Date;
-    std::string Amount;
-    std::string Merchant;
-  };
-
   void OpenRecord(std::string_view dateLine);
   void ReadNoticeLine(std::string_view line);
   void CloseRecord();

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ledger/Ledger.h"
@@ -71,6 +73,7 @@ Entries ReadStage(const ProgramSettings& settings) {
 // Three mail files, read in the order a.txt, b.txt, c.txt; the entries of a
 // and c, and the mail of b unless b is given.
 const Entry kFirst{"2008/05/01 11:00:00", "1,000", "First"};
+const Entry kSecond{"2008/05/01 09:00:00", "2,000", "Second"};
 const Entry kThird{"2008/05/01 10:00:00", "3,000", "Third"};
 void WriteThreeMails(const MailFolder& folder,
                      const std::string& b = Mail("Thu, 1 May 2008 09:00:00 +0900", "2,000",
@@ -152,6 +155,53 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
     EXPECT_EQ(FaultsFired(), 1);
     EXPECT_EQ(AppendedEntries(ledger), Entries{kFirst})
         << "the first file's entry stays; the third file is not read";
+  }
+}
+
+// The ledger file read on another thread while the mails are read: here a
+// reading that ends well after three small mail files have been read, with
+// the ledger's rows written or with an error. The mails' entries are
+// appended after the ledger's rows and judged against them, as when the
+// stage follows the reading; an error of the ledger comes before any of the
+// stage's.
+TEST(MailStage, MailsReadWhileTheLedgerFileIsReadWaitForIt) {
+  const Entry ledgerEntry{kThird.Date, "3,000", "From the ledger"};
+  struct Case {
+    const char* what;
+    bool ledgerFails;
+    bool mailFails;  // b.txt cannot be opened
+    Entries expected;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"both read", false, false, {ledgerEntry, kFirst, kSecond}, ""},
+      {"a mail file fails", false, true, {ledgerEntry, kFirst}, "File access denied"},
+      {"the ledger file fails", true, false, {}, "Read beyond end of file"},
+      {"both fail", true, true, {}, "Read beyond end of file"},
+  };
+  MailFolder folder;
+  WriteThreeMails(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultScope faults;
+    LedgerGrid ledger;
+    std::future<void> ledgerRead = std::async(std::launch::async, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (c.ledgerFails) throw EInOutError(100);
+      ledger.WriteCsvRow(ledgerEntry.Date, "", ledgerEntry.Amount, ledgerEntry.Merchant);
+    });
+    // Set once the ledger's thread runs: no thread starts while a fault is set.
+    if (c.mailFails) InjectFault(FileOp::Open, EACCES, "/b.txt");
+    std::string error;
+    try {
+      HangGuard guard;
+      ReadMailStage(ledger, folder.Settings(), ListMailFolder(folder.Settings()),
+                    std::move(ledgerRead));
+    } catch (const EInOutError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(AppendedEntries(ledger), c.expected);
   }
 }
 
