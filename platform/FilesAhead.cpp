@@ -18,6 +18,7 @@
 // processor waits for that processor to wake as well.
 #include "platform/FilesAhead.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <exception>
@@ -70,6 +71,11 @@ struct FilesAhead::Worker {
   void MeetAll(std::size_t lane) {
     OwnFileTable table(FolderHeld);
     NativeString path;
+    // Where the files' bytes are digested, a helper reads every file into
+    // room of its own, which stays in its processor's cache, and copies to
+    // the file's place only the bytes left to the reader.
+    std::unique_ptr<char[]> own;
+    if (Digesters[0]) own = std::make_unique_for_overwrite<char[]>(kFileAheadBytes);
     const std::size_t lanes = Lanes.size();
     std::atomic<std::size_t>& done = Lanes[lane].Done;
     for (std::size_t i = lane, n = 0; i < Count; i += lanes, ++n) {
@@ -78,11 +84,19 @@ struct FilesAhead::Worker {
         Released.wait(released, std::memory_order_acquire);
       if (released == kStop) return;
       std::size_t place = i % kFilesAhead;
-      Files[place] = FileAhead();  // closes the file done with there
-      if (!Meet(i, Files[place], &Slots[place * kFileAheadBytes], path, table))
-        Files[place] = FileAhead();
-      else
-        Digest(Files[place], Digesters[place].get());
+      FileAhead& file = Files[place];
+      file = FileAhead();  // closes the file done with there
+      char* slot = &Slots[place * kFileAheadBytes];
+      if (!Meet(i, file, own ? own.get() : slot, path, table)) {
+        file = FileAhead();
+      } else {
+        Digest(file, Digesters[place].get());
+        if (own && !file.Digested && file.FirstRead) {
+          std::string_view bytes = file.FirstRead->Bytes;
+          std::copy(bytes.begin(), bytes.end(), slot);
+          file.FirstRead->Bytes = {slot, bytes.size()};
+        }
+      }
       done.store(n + 1, std::memory_order_release);
       if ((n + 1) % kHandOver == 0 || i + lanes >= Count) {
         done.notify_one();

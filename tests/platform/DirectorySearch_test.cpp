@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,17 +130,20 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
 
 // A reader that runs an action once, when the first file has been read,
 // so that a later file changes while the search is under way. A file
-// digested ahead comes as its bytes, kept where they were read.
+// digested ahead comes as its bytes, kept where they were read; a digester
+// refuses (throws for) the bytes refused names.
 class ChangingReader final : public ChunkReader {
  public:
-  explicit ChangingReader(std::function<void()> change) : change_(std::move(change)) {}
+  explicit ChangingReader(std::function<void()> change,
+                          std::function<bool(std::string_view)> refused = nullptr)
+      : change_(std::move(change)), refused_(std::move(refused)) {}
   void Begin() override { read_.Begin(); }
   void Read(std::string_view chunk) override { read_.Read(chunk); }
   void End() override {
     read_.End();
     if (change_) std::exchange(change_, nullptr)();
   }
-  std::unique_ptr<FileDigester> MakeDigester() override { return std::make_unique<Kept>(); }
+  std::unique_ptr<FileDigester> MakeDigester() override { return std::make_unique<Kept>(refused_); }
   void TakeDigested(FileDigester& digester) override {
     const std::string& bytes = static_cast<Kept&>(digester).Bytes;
     Begin();
@@ -149,16 +154,23 @@ class ChangingReader final : public ChunkReader {
 
  private:
   struct Kept final : FileDigester {
-    void Digest(std::string_view bytes) override { Bytes.assign(bytes); }
+    explicit Kept(const std::function<bool(std::string_view)>& refused) : Refused(refused) {}
+    void Digest(std::string_view bytes) override {
+      if (Refused && Refused(bytes)) throw std::runtime_error("refused");
+      Bytes.assign(bytes);
+    }
+    const std::function<bool(std::string_view)>& Refused;
     std::string Bytes;
   };
 
   FilesRead read_;
   std::function<void()> change_;
+  std::function<bool(std::string_view)> refused_;
 };
 
-Outcome Search(const TempFolder& folder, const std::function<void()>& change = nullptr) {
-  ChangingReader reader(change);
+Outcome Search(const TempFolder& folder, const std::function<void()>& change = nullptr,
+               const std::function<bool(std::string_view)>& refused = nullptr) {
+  ChangingReader reader(change, refused);
   Outcome outcome;
   try {
     HangGuard guard;
@@ -279,6 +291,23 @@ TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow)
     EXPECT_EQ(Search(folder), (Outcome{names, ""}));
     EXPECT_EQ(ThreadsStarted(), helpers);
   }
+  ClearFaults();
+}
+
+// A file whose digesting fails is left to the reader with the bytes its
+// helper read, whatever that helper reads next: here every third file.
+TEST(DirectorySearch, AFileADigesterRefusesIsLeftToTheReaderWithItsBytes) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
+  std::set<std::string_view> refused;
+  for (std::size_t i = 0; i < names.size(); i += 3) refused.insert(names[i]);
+  ClearFaults();
+  ReportProcessors(4);  // three helpers, which digest
+  EXPECT_EQ(
+      Search(folder, nullptr, [&](std::string_view bytes) { return refused.contains(bytes); }),
+      (Outcome{names, ""}));
+  EXPECT_EQ(ThreadsStarted(), 3);
   ClearFaults();
 }
 
