@@ -12,8 +12,8 @@
 // Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
 // one counter of the files it has met, and the reader and the helpers hand
 // the places over through those counters and one of the files released. A
-// thread that waits for another is woken once every kHandOver files (the
-// helpers by the reader once every kWakeHelpers), not for each: every
+// thread that waits for another is woken once a hand-over's worth of files
+// (the helpers by the reader once every kWakeHelpers), not for each: every
 // wake-up is a system call on both sides, and a thread woken on another
 // processor waits for that processor to wake as well.
 #include "platform/FilesAhead.h"
@@ -30,8 +30,15 @@ namespace os {
 
 namespace {
 
-constexpr std::size_t kHandOver = 16;
-static_assert(kFilesAhead / kMostHelpers >= kHandOver, "the reader would wait for a file unwoken");
+// A helper hands its files over, and wakes the reader waiting for one, once
+// every HandOver of them. The reader waiting for file i has taken the files
+// before it, so the helper at i has the places up to i + kFilesAhead - 1:
+// its next HandOver - 1 files, which lie at most (HandOver - 1) * helpers
+// further on, need no place released before the reader is woken.
+constexpr std::size_t HandOver(std::size_t helpers) {
+  return kFilesAhead / helpers;
+}
+static_assert((HandOver(kMostHelpers) - 1) * kMostHelpers < kFilesAhead);
 // The reader wakes the helpers once every kWakeHelpers files. A helper
 // waiting for the place of file i has it once the reader has taken file
 // i - kFilesAhead + 1, and is woken within kWakeHelpers - 1 files after
@@ -98,7 +105,7 @@ struct FilesAhead::Worker {
         }
       }
       done.store(n + 1, std::memory_order_release);
-      if ((n + 1) % kHandOver == 0 || i + lanes >= Count) {
+      if ((n + 1) % HandOver(lanes) == 0 || i + lanes >= Count) {
         done.notify_one();
         table.CloseOpened();
       }

@@ -31,8 +31,7 @@ inline constexpr std::size_t kFilesAhead = 128;
 // 1,000,000 files on four, eight and fifteen processors); a single helper
 // only reads, as it would otherwise do most of the stage alone, and on two
 // processors a second one cost more in switches than it gained. Each has
-// kFilesAhead / kMostHelpers of the files ahead or more, at least a
-// hand-over's.
+// kFilesAhead / kMostHelpers of the files ahead or more.
 inline constexpr std::size_t kMostHelpers = 8;
 inline std::size_t HelpersFor(unsigned processors) {
   if (processors <= 2) return 1;
