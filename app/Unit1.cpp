@@ -11,6 +11,7 @@
 #include "mailimport/MailReader.h"
 #include "platform/InOutError.h"
 #include "platform/KeptFile.h"
+#include "platform/System.h"
 
 TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {}
 
@@ -22,17 +23,21 @@ void TForm1::FormShow() {
   WriteHeaderRow();                                   // 1
   Ledger.RowCursor = kAnchorRow;                      // 2
   ReadSettings(programPath_, Settings, StringGrid1);  // 3
-  // The mails are listed and read while the ledger file is read: their
-  // entries wait for the ledger.
+  // Listed while the ledger file is read: the listing opens no file. With
+  // processors to spare the mails are read meanwhile as well, the ledger
+  // file on a thread of its own, and their entries wait for the ledger; on
+  // one or two the threads would only take turns.
   PlainFileList mailFiles = ListMailFolder(Settings);
-  std::future<void> ledgerRead = std::async(std::launch::async | std::launch::deferred,
-                                            [this] { ReadLedgerFileStage(); });  // 4
-  ReadMailStage(Ledger, Settings, std::move(mailFiles), std::move(ledgerRead));  // 5
-  SetColumnWidths();                                                             // 6
-  Ledger.Tidy();                                                                 // 7
-  SortGridByCol(StringGrid1, kDateCol);                                          // 8
-  ComputeBalances(StringGrid1);                                                  // 9
-  ScrollToNewest();                                                              // 10
+  const std::launch ledgerThread = os::UsableProcessors() > 2
+                                       ? std::launch::async | std::launch::deferred
+                                       : std::launch::deferred;
+  std::future<void> ledgerRead = std::async(ledgerThread, [this] { ReadLedgerFileStage(); });  // 4
+  ReadMailStage(Ledger, Settings, std::move(mailFiles), std::move(ledgerRead));                // 5
+  SetColumnWidths();                                                                           // 6
+  Ledger.Tidy();                                                                               // 7
+  SortGridByCol(StringGrid1, kDateCol);                                                        // 8
+  ComputeBalances(StringGrid1);                                                                // 9
+  ScrollToNewest();                                                                            // 10
 }
 
 void TForm1::WriteHeaderRow() {

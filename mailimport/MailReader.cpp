@@ -139,6 +139,10 @@ void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFil
 
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
                    std::future<void> ledgerRead) {
+  // A reading left to this thread comes first, while the folder is listed.
+  if (ledgerRead.valid() &&
+      ledgerRead.wait_for(std::chrono::seconds(0)) == std::future_status::deferred)
+    ledgerRead.get();
   MailTextReader reader(ledger, settings, std::move(ledgerRead));
   try {
     ReadPlainFiles(std::move(mailFiles), reader);

@@ -115,6 +115,7 @@ void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFil
 // thread (ledgerRead): the mails are read meanwhile, and the stage appends
 // their entries once the ledger file has been read, in the same order and
 // judged against the same grid as when the stage follows the reading. An
-// error of the ledger file's reading is thrown before any of the stage's.
+// error of the ledger file's reading is thrown before any of the stage's. A
+// deferred reading is run first, on this thread, before any mail is read.
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
                    std::future<void> ledgerRead);

@@ -163,7 +163,7 @@ TEST(MailStage, AFileThatCannotBeOpenedStopsTheStageAndKeepsEarlierEntries) {
 // the ledger's rows written or with an error. The mails' entries are
 // appended after the ledger's rows and judged against them, as when the
 // stage follows the reading; an error of the ledger comes before any of the
-// stage's.
+// stage's. A reading left to the stage's thread is the same.
 TEST(MailStage, MailsReadWhileTheLedgerFileIsReadWaitForIt) {
   const Entry ledgerEntry{kThird.Date, "3,000", "From the ledger"};
   struct Case {
@@ -181,28 +181,31 @@ TEST(MailStage, MailsReadWhileTheLedgerFileIsReadWaitForIt) {
   };
   MailFolder folder;
   WriteThreeMails(folder);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FaultScope faults;
-    LedgerGrid ledger;
-    std::future<void> ledgerRead = std::async(std::launch::async, [&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (c.ledgerFails) throw EInOutError(100);
-      ledger.WriteCsvRow(ledgerEntry.Date, "", ledgerEntry.Amount, ledgerEntry.Merchant);
-    });
-    // Set once the ledger's thread runs: no thread starts while a fault is set.
-    if (c.mailFails) InjectFault(FileOp::Open, EACCES, "/b.txt");
-    std::string error;
-    try {
-      HangGuard guard;
-      ReadMailStage(ledger, folder.Settings(), ListMailFolder(folder.Settings()),
-                    std::move(ledgerRead));
-    } catch (const EInOutError& e) {
-      error = e.what();
+  // On a thread of its own, or left to the stage's (deferred).
+  for (const Case& c : cases)
+    for (std::launch policy : {std::launch::async, std::launch::deferred}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(policy == std::launch::async ? "on its own thread" : "deferred");
+      FaultScope faults;
+      LedgerGrid ledger;
+      std::future<void> ledgerRead = std::async(policy, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (c.ledgerFails) throw EInOutError(100);
+        ledger.WriteCsvRow(ledgerEntry.Date, "", ledgerEntry.Amount, ledgerEntry.Merchant);
+      });
+      // Set once the ledger's thread runs: no thread starts while a fault is set.
+      if (c.mailFails) InjectFault(FileOp::Open, EACCES, "/b.txt");
+      std::string error;
+      try {
+        HangGuard guard;
+        ReadMailStage(ledger, folder.Settings(), ListMailFolder(folder.Settings()),
+                      std::move(ledgerRead));
+      } catch (const EInOutError& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(AppendedEntries(ledger), c.expected);
     }
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(AppendedEntries(ledger), c.expected);
-  }
 }
 
 TEST(MailStage, MailFileExtensionMayNameSeveralExtensions) {
