@@ -31,14 +31,22 @@ namespace os {
 namespace {
 
 // A helper hands its files over, and wakes the reader waiting for one, once
-// every HandOver of them. The reader waiting for file i has taken the files
-// before it, so the helper at i has the places up to i + kFilesAhead - 1:
-// its next HandOver - 1 files, which lie at most (HandOver - 1) * helpers
-// further on, need no place released before the reader is woken.
+// every HandOver of them: half its share of the files ahead, so that it
+// meets the next half while the reader takes one, and at least 16. The
+// reader waiting for file i has taken the files before it, so the helper at
+// i has the places up to i + kFilesAhead - 1: its next HandOver - 1 files,
+// which lie at most (HandOver - 1) * helpers further on, need no place
+// released before the reader is woken.
 constexpr std::size_t HandOver(std::size_t helpers) {
-  return kFilesAhead / helpers;
+  return std::max<std::size_t>(16, kFilesAhead / helpers / 2);
 }
-static_assert((HandOver(kMostHelpers) - 1) * kMostHelpers < kFilesAhead);
+static_assert(
+    [] {
+      for (std::size_t helpers = 1; helpers <= kMostHelpers; ++helpers)
+        if ((HandOver(helpers) - 1) * helpers >= kFilesAhead) return false;
+      return true;
+    }(),
+    "the reader would wait for a file unwoken");
 // The reader wakes the helpers once every kWakeHelpers files. A helper
 // waiting for the place of file i has it once the reader has taken file
 // i - kFilesAhead + 1, and is woken within kWakeHelpers - 1 files after
