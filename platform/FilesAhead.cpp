@@ -77,6 +77,10 @@ struct FilesAhead::Worker {
   struct alignas(64) Lane {
     std::atomic<std::size_t> Done{0};
     std::thread Thread;
+    // Where the files' bytes are digested, the helper reads every file into
+    // room of its own, which stays in its processor's cache, and copies to
+    // the file's place only the bytes left to the reader.
+    std::unique_ptr<char[]> Room;
   };
   std::vector<Lane> Lanes;
 
@@ -86,11 +90,7 @@ struct FilesAhead::Worker {
   void MeetAll(std::size_t lane) {
     OwnFileTable table(FolderHeld);
     NativeString path;
-    // Where the files' bytes are digested, a helper reads every file into
-    // room of its own, which stays in its processor's cache, and copies to
-    // the file's place only the bytes left to the reader.
-    std::unique_ptr<char[]> own;
-    if (Digesters[0]) own = std::make_unique_for_overwrite<char[]>(kFileAheadBytes);
+    char* own = Lanes[lane].Room.get();
     const std::size_t lanes = Lanes.size();
     std::atomic<std::size_t>& done = Lanes[lane].Done;
     for (std::size_t i = lane, n = 0; i < Count; i += lanes, ++n) {
@@ -102,7 +102,7 @@ struct FilesAhead::Worker {
       FileAhead& file = Files[place];
       file = FileAhead();  // closes the file done with there
       char* slot = &Slots[place * kFileAheadBytes];
-      if (!Meet(i, file, own ? own.get() : slot, path, table)) {
+      if (!Meet(i, file, own ? own : slot, path, table)) {
         file = FileAhead();
       } else {
         Digest(file, Digesters[place].get());
@@ -174,9 +174,13 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
   worker->Lanes = std::vector<Worker::Lane>(std::min(HelpersFor(UsableProcessors()), count));
-  if (worker->Lanes.size() > 1)
+  if (worker->Lanes.size() > 1) {
     for (std::unique_ptr<FileDigester>& digester : worker->Digesters)
       digester = reader.MakeDigester();
+    if (worker->Digesters[0])
+      for (Worker::Lane& lane : worker->Lanes)
+        lane.Room = std::make_unique_for_overwrite<char[]>(kFileAheadBytes);
+  }
   for (std::size_t t = 0; t < worker->Lanes.size(); ++t) {
     try {
       worker->Lanes[t].Thread = std::thread([w = worker.get(), t] { w->MeetAll(t); });
