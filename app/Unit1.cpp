@@ -9,9 +9,9 @@
 #include "ledger/Balance.h"
 #include "ledgerfile/LedgerFile.h"
 #include "mailimport/MailReader.h"
+#include "platform/DirectorySearch.h"
 #include "platform/InOutError.h"
 #include "platform/KeptFile.h"
-#include "platform/System.h"
 
 TForm1::TForm1(std::string programPath) : programPath_(std::move(programPath)) {}
 
@@ -23,14 +23,13 @@ void TForm1::FormShow() {
   WriteHeaderRow();                                   // 1
   Ledger.RowCursor = kAnchorRow;                      // 2
   ReadSettings(programPath_, Settings, StringGrid1);  // 3
-  // Listed while the ledger file is read: the listing opens no file. With
-  // processors to spare the mails are read meanwhile as well, the ledger
-  // file on a thread of its own, and their entries wait for the ledger; on
-  // one or two the threads would only take turns.
+  // Listed while the ledger file is read: the listing opens no file. Where
+  // the helpers digest the mails, the mails are read meanwhile as well, the
+  // ledger file on a thread of its own, and their entries wait for the
+  // ledger; elsewhere the threads would only take turns.
   PlainFileList mailFiles = ListMailFolder(Settings);
-  const std::launch ledgerThread = os::UsableProcessors() > 2
-                                       ? std::launch::async | std::launch::deferred
-                                       : std::launch::deferred;
+  const std::launch ledgerThread =
+      SearchDigestsAhead() ? std::launch::async | std::launch::deferred : std::launch::deferred;
   std::future<void> ledgerRead = std::async(ledgerThread, [this] { ReadLedgerFileStage(); });  // 4
   ReadMailStage(Ledger, Settings, std::move(mailFiles), std::move(ledgerRead));                // 5
   SetColumnWidths();                                                                           // 6

@@ -101,6 +101,10 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
   ReadListed(folderBytePath, ListFolder(folderBytePath, extensions), reader);
 }
 
+bool SearchDigestsAhead() {
+  return os::HelpersFor(os::UsableProcessors()) > 1;
+}
+
 struct PlainFileList::Listing {
   std::string FolderBytePath;
   std::vector<std::string> Extensions;

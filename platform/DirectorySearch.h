@@ -28,6 +28,13 @@
 void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string> extensions,
                     ChunkReader& reader);
 
+// True when the processors the process may run on are enough for the
+// search's helpers to digest the files (for a reader that makes digesters):
+// the reader then mostly waits for them, and a thread of the caller's beside
+// the search has a processor to run on. With one or two processors there
+// is one helper that only reads, and the reader's own work fills the other.
+bool SearchDigestsAhead();
+
 // The files ReadPlainFiles would read, listed on a thread of their own from
 // the moment the list is made, so that the listing overlaps what the caller
 // does until it reads them; where no thread can be started, they are

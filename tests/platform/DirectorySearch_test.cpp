@@ -279,7 +279,8 @@ TEST(DirectorySearch, TheProcessorsCountedAreThoseTheThreadMayRunOn) {
 }
 
 // One helper where the process may run on one or two processors, else one
-// for each processor but the reader's, at most eight.
+// for each processor but the reader's, at most eight; the search digests
+// ahead where there are two or more.
 TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   TempFolder folder;
@@ -290,6 +291,7 @@ TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow)
     ReportProcessors(processors);
     EXPECT_EQ(Search(folder), (Outcome{names, ""}));
     EXPECT_EQ(ThreadsStarted(), helpers);
+    EXPECT_EQ(SearchDigestsAhead(), helpers > 1);
   }
   ClearFaults();
 }
