@@ -132,11 +132,6 @@ PlainFileList ListMailFolder(const ProgramSettings& settings) {
   return PlainFileList(settings.MailDir, MailExtensions(settings.MailExt));
 }
 
-void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles) {
-  MailTextReader reader(ledger, settings);
-  ReadPlainFiles(std::move(mailFiles), reader);
-}
-
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
                    std::future<void> ledgerRead) {
   // A reading left to this thread comes first, while the folder is listed.

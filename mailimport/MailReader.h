@@ -107,15 +107,13 @@ void ReadMailFile(LedgerGrid& ledger, const ProgramSettings& settings,
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings);
 
 // Those files, listed from now on while the caller goes on (see
-// PlainFileList), and the stage reading them once listed.
+// PlainFileList), and the stage reading them once listed. Given the ledger
+// file's reading into the ledger on another thread (ledgerRead), the mails
+// are read meanwhile, and the stage appends their entries once the ledger
+// file has been read, in the same order and judged against the same grid as
+// when the stage follows the reading; an error of the ledger file's reading
+// is thrown before any of the stage's. A deferred reading is run first, on
+// this thread, before any mail is read.
 PlainFileList ListMailFolder(const ProgramSettings& settings);
-void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles);
-
-// The stage read while the ledger file is read into the ledger on another
-// thread (ledgerRead): the mails are read meanwhile, and the stage appends
-// their entries once the ledger file has been read, in the same order and
-// judged against the same grid as when the stage follows the reading. An
-// error of the ledger file's reading is thrown before any of the stage's. A
-// deferred reading is run first, on this thread, before any mail is read.
 void ReadMailStage(LedgerGrid& ledger, const ProgramSettings& settings, PlainFileList mailFiles,
-                   std::future<void> ledgerRead);
+                   std::future<void> ledgerRead = {});
