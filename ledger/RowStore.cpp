@@ -252,13 +252,16 @@ void RowStore::Place(RowRef& ref, size_t size, size_t capacity) {
   ref.Place = static_cast<uint32_t>(ref.Offset() | room << kOffsetBits);
 }
 
+bool RowStore::FitsInPlace(RowRef& ref, size_t size) {
+  if (ref.Capacity() == 0 || size > ref.Capacity()) return false;
+  Place(ref, size, ref.Capacity());
+  return true;
+}
+
 bool RowStore::GrowInPlace(RowRef& ref, size_t size) {
+  if (FitsInPlace(ref, size)) return true;
   size_t held = ref.Capacity();
   if (held == 0) return false;
-  if (size <= held) {
-    Place(ref, size, held);
-    return true;
-  }
   // The row last stored grows where it is: the readers fill a row cell by cell.
   if (ref.Block + 1 != blocks_.size()) return false;
   std::string& block = blocks_.back();
@@ -330,39 +333,62 @@ void RowStore::RowCells(size_t row, std::vector<std::string_view>& cells) const 
 }
 
 void RowStore::SetCell(size_t row, size_t col, std::string_view text) {
+  WriteCell(row, col, text, true);
+}
+
+bool RowStore::SetCellInPlace(size_t row, size_t col, std::string_view text) {
+  return WriteCell(row, col, text, false);
+}
+
+bool RowStore::WriteCell(size_t row, size_t col, std::string_view text, bool mayMove) {
   RowRef& ref = rows_[row];
   std::string_view packed = Packed(ref);
   size_t prefix = 0, begin = 0, length = 0;
   if (LocateCell(packed, col, prefix, begin, length)) {
+    char* bytes = blocks_[ref.Block].data() + ref.Offset();
     if (length == text.size()) {
-      if (length > 0)
-        std::memcpy(blocks_[ref.Block].data() + ref.Offset() + begin, text.data(), length);
-      return;
+      if (length > 0) std::memcpy(bytes + begin, text.data(), length);
+      return true;
     }
+    // Within the row's room the cells after it move up or down where they
+    // lie, unless the row would give room up: that is the store's to count.
+    const size_t textBegin = prefix + LengthBytes(text.size());
+    const size_t size = textBegin + text.size() + packed.size() - begin - length;
+    if (size <= ref.Capacity() && ref.Capacity() - size <= kMaxRoom) {
+      std::memmove(bytes + textBegin + text.size(), bytes + begin + length,
+                   packed.size() - begin - length);
+      WriteLength(bytes + prefix, text.size());
+      std::memcpy(bytes + textBegin, text.data(), text.size());
+      Place(ref, size, ref.Capacity());
+      return true;
+    }
+    if (!mayMove) return false;
     scratch_.assign(packed.substr(0, prefix));
     AppendLength(scratch_, text.size());
     scratch_.append(text);
     scratch_.append(packed.substr(begin + length));
     StoreRow(ref, scratch_);
-    return;
+    return true;
   }
-  if (text.empty()) return;
+  if (text.empty()) return true;
   size_t stored = CountCells(packed);
   size_t added = col - stored + LengthBytes(text.size()) + text.size();
   size_t size = ref.Size;
-  if (GrowInPlace(ref, size + added)) {
+  if (mayMove ? GrowInPlace(ref, size + added) : FitsInPlace(ref, size + added)) {
     // The readers fill a row cell by cell: the new cell goes after the others.
     char* out = blocks_[ref.Block].data() + ref.Offset() + size;
     out = std::fill_n(out, col - stored, '\0');
     out = WriteLength(out, text.size());
     std::memcpy(out, text.data(), text.size());
-    return;
+    return true;
   }
+  if (!mayMove) return false;
   scratch_.assign(packed);
   scratch_.append(col - stored, '\0');
   AppendLength(scratch_, text.size());
   scratch_.append(text);
   StoreRow(ref, scratch_);
+  return true;
 }
 
 void RowStore::KeepCells(size_t cols) {

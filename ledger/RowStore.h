@@ -38,6 +38,11 @@ class RowStore {
   // The texts of the first cells.size() cells of a row, read in one pass.
   void RowCells(size_t row, std::vector<std::string_view>& cells) const;
   void SetCell(size_t row, size_t col, std::string_view text);
+  // Sets the cell as SetCell does where that changes the row's own bytes
+  // and reference alone: the row keeps its place and the store its size.
+  // False, with the cell unchanged, where it would not. Such calls for
+  // different rows may run side by side, and beside reads of the store.
+  bool SetCellInPlace(size_t row, size_t col, std::string_view text);
   // Asks for a row's cells to be fetched from memory, to be read and written soon.
   void PrefetchRow(size_t row) const;
   // Every row keeps its first cols cells; the others read as empty from now on.
@@ -76,9 +81,12 @@ class RowStore {
   std::string_view Packed(const RowRef& ref) const;
   std::string_view CellOf(const RowRef& ref, size_t col) const;
   // Makes the row size bytes long where it lies, if it can: within its
-  // capacity, or by growing it at the end of the store. The bytes are the
-  // caller's to write.
+  // capacity (FitsInPlace), or also by growing it at the end of the store
+  // (GrowInPlace). The bytes are the caller's to write.
+  bool FitsInPlace(RowRef& ref, size_t size);
   bool GrowInPlace(RowRef& ref, size_t size);
+  // SetCell, or where the row may not move, SetCellInPlace.
+  bool WriteCell(size_t row, size_t col, std::string_view text, bool mayMove);
   // Puts packed as the row's cells: in place when it fits, else at the end of the store.
   void StoreRow(RowRef& ref, std::string_view packed);
   // Copies packed to the end of the store, with room to grow.

@@ -71,6 +71,12 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
     ForgetKeyIndex();
 }
 
+bool TStringGrid::SetCellInPlace(int col, int row, std::string_view text) {
+  CheckCell(col, row);
+  if (col == 0 && row >= FixedRows() && row < keyIndexedRows_) return false;
+  return store_.SetCellInPlace(Index(row), Index(col), text);
+}
+
 void TStringGrid::DeleteRow(int row) {
   CheckCell(0, row);
   ForgetKeyIndex();

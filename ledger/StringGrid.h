@@ -37,6 +37,11 @@ class TStringGrid {
   void RowCells(int row, std::vector<std::string_view>& cells) const;
   // Writes a cell inside the grid; throws std::out_of_range outside it.
   void SetCell(int col, int row, std::string_view text);
+  // Writes a cell as SetCell does where that changes its own row alone, so
+  // that such calls for different rows may run side by side, and beside
+  // reads of the grid; false, with the cell unchanged, where the row would
+  // move in the store or the key column's index change.
+  bool SetCellInPlace(int col, int row, std::string_view text);
   // Asks for a row's cells to be fetched from memory, to be read and written
   // soon; no more than a hint, which a row outside the grid ignores.
   void PrefetchRow(int row) const;

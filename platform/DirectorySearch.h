@@ -31,8 +31,8 @@ void ReadPlainFiles(std::string_view folderBytePath, std::span<const std::string
 // True when the processors the process may run on are enough for the
 // search's helpers to digest the files (for a reader that makes digesters):
 // the reader then mostly waits for them, and a thread of the caller's beside
-// the search has a processor to run on. With one or two processors there
-// is one helper that only reads, and the reader's own work fills the other.
+// the search shares the processors with them. With one processor there is
+// one helper that only reads, and the reader's own work fills the rest.
 bool SearchDigestsAhead();
 
 // The files ReadPlainFiles would read, listed on a thread of their own from

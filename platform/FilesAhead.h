@@ -24,17 +24,19 @@ namespace os {
 // The most files met ahead of the reader's, the reader's own among them.
 inline constexpr std::size_t kFilesAhead = 128;
 // The helper threads that meet them, for the processors the process may run
-// on: one on one or two processors, else one for each processor but the
+// on: one on one processor, two on two, else one for each processor but the
 // reader's, at most eight. Two or more helpers digest the files' bytes where
 // they read them (see FileDigester), so that their work is most of the
 // stage's and each helper up to the processors' count gained (10,000 to
-// 1,000,000 files on four, eight and fifteen processors); a single helper
-// only reads, as it would otherwise do most of the stage alone, and on two
-// processors a second one cost more in switches than it gained. Each has
+// 1,000,000 files on two, four, eight and fifteen processors). On two
+// processors the files' system calls cost more than their digesting, so
+// that a single helper that only read would do most of the stage alone;
+// from three on, a helper on the reader's processor as well cost more in
+// switches than it gained. A single helper only reads. Each has
 // kFilesAhead / kMostHelpers of the files ahead or more.
 inline constexpr std::size_t kMostHelpers = 8;
 inline std::size_t HelpersFor(unsigned processors) {
-  if (processors <= 2) return 1;
+  if (processors <= 2) return std::max(processors, 1u);
   return std::min<std::size_t>(processors - 1, kMostHelpers);
 }
 // A plain file smaller than this is read ahead whole; a larger one is

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ledger/Amount.h"
 #include "ledger/Ledger.h"
 
 namespace {
@@ -81,6 +83,36 @@ TEST(Balance, ADifferenceBeyondThe32BitRangeStopsAtItsEnd) {
   ComputeBalances(up);
   EXPECT_EQ(Balances(up),
             (std::vector<std::string>{"2,147,483,000", "2,147,483,647", "2,147,483,646"}));
+}
+
+// More rows than the balances are worked out in at a time, each time in
+// parts side by side: balances that fit their rows as they lie, among them
+// saved ones they replace, and balances too long for their row's room,
+// which move it. The result is the plain running balance.
+TEST(Balance, AGridOfManyRowsGetsTheSameBalancesAsOneRowAfterTheOther) {
+  constexpr int kRows = (1 << 18) + 3 * (1 << 13) + 7;
+  std::vector<Row> rows(kRows);
+  rows[1].balance = "100,000";
+  std::vector<std::string> expected(kRows);
+  expected[1] = rows[1].balance;
+  int64_t balance = 100'000;
+  for (int i = 2; i < kRows; ++i) {
+    // Down to -1,999,900,000, a balance longer than a row's room, and back.
+    const int32_t k = i % 997;
+    const int32_t cycle[] = {2'000'000'000, -2'000'000'000, k, -k};
+    const int32_t payment = cycle[i % 4];
+    rows[i].payment = FormatAmount(payment);
+    if (i % 5 == 0) rows[i].balance = "999,999,999";
+    balance -= payment;
+    expected[i] = FormatAmount(static_cast<int32_t>(balance));
+  }
+  TStringGrid grid = GridOf(rows);
+  ComputeBalances(grid);
+  EXPECT_EQ(Balances(grid), expected);
+  for (int r = 1; r <= kRows; ++r) {
+    ASSERT_EQ(grid.Cell(kDateCol, r), "d" + std::to_string(r));
+    ASSERT_EQ(grid.Cell(kPaymentCol, r), rows[r - 1].payment);
+  }
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(RowStore, AnswersAsAVectorOfRowsThroughRandomOperationsPastManyBlocksAndCom
     RowStore store;
     Model model;
     size_t peakMemory = 0;
-    int shrinks = 0;  // times the store's memory went down: only a rebuild does that
+    int shrinks = 0;               // times the store's memory went down: only a rebuild does that
+    int inPlace = 0, refused = 0;  // cells written in place, and refused there
     for (int step = 0; step < 6000; ++step) {
       size_t before = store.MemoryUsage();
       size_t row = random.Below(model.size());
@@ -114,11 +115,22 @@ TEST(RowStore, AnswersAsAVectorOfRowsThroughRandomOperationsPastManyBlocksAndCom
         size_t rows = model.size() / 2 + random.Below(model.size() / 2);
         store.Resize(rows);
         model.resize(rows);
-      } else if (op < 60) {
+      } else if (op < 50) {
         size_t col = random.Below(kMaxCols);
         std::string text = random.Text();
         store.SetCell(row, col, text);
         SetModelCell(model, row, col, text);
+      } else if (op < 60) {
+        // Written only where the row keeps its place: the store's size stays.
+        size_t col = random.Below(kMaxCols);
+        std::string text = random.Text();
+        if (store.SetCellInPlace(row, col, text)) {
+          SetModelCell(model, row, col, text);
+          ++inPlace;
+        } else {
+          ++refused;
+        }
+        EXPECT_EQ(store.MemoryUsage(), before) << "step " << step;
       } else if (op < 80) {
         // How the readers fill a new row: one cell after the other.
         store.Resize(model.size() + 1);
@@ -168,6 +180,8 @@ TEST(RowStore, AnswersAsAVectorOfRowsThroughRandomOperationsPastManyBlocksAndCom
     ExpectStoreAsModel(store, model, -1);
     EXPECT_GT(peakMemory, 2 * RowStore::kBlockBytes) << "the store ran past its first blocks";
     EXPECT_GT(shrinks, 0) << "the store was never rebuilt";
+    EXPECT_GT(inPlace, 0);
+    EXPECT_GT(refused, 0);
 
     // Every row but a few gone: the store is rebuilt around what is left.
     size_t before = store.MemoryUsage();

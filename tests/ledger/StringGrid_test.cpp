@@ -110,7 +110,7 @@ TEST(StringGrid, KeyColumnHoldsAnswersAsAScanThroughEveryChange) {
     return n < 4 ? std::string() : "k" + std::to_string(n);
   };
   for (int step = 0; step < 5000; ++step) {
-    switch (random() % 8) {
+    switch (random() % 9) {
       case 0:
         grid.SetRowCount(grid.RowCount() + 5);
         break;
@@ -126,6 +126,11 @@ TEST(StringGrid, KeyColumnHoldsAnswersAsAScanThroughEveryChange) {
         break;
       case 4:
         if (grid.RowCount() > 40) grid.SetRowCount(20);
+        break;
+      case 5:
+        // Refused where it would change the index, else written in place.
+        grid.SetCellInPlace(static_cast<int>(random() % 2),
+                            static_cast<int>(random() % grid.RowCount()), someText());
         break;
       default:
         grid.SetCell(static_cast<int>(random() % 2), static_cast<int>(random() % grid.RowCount()),

@@ -240,7 +240,7 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
        "", false},
   };
   // One helper that only reads, and three that digest what they read whole.
-  for (int processors : {2, 4}) {
+  for (int processors : {1, 4}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       SCOPED_TRACE(processors);
@@ -278,14 +278,14 @@ TEST(DirectorySearch, TheProcessorsCountedAreThoseTheThreadMayRunOn) {
   EXPECT_EQ(os::UsableProcessors(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
-// One helper where the process may run on one or two processors, else one
-// for each processor but the reader's, at most eight; the search digests
+// One helper where the process may run on one processor, two on two, else
+// one for each processor but the reader's, at most eight; the search digests
 // ahead where there are two or more.
 TEST(DirectorySearch, TheHelpersAreAsManyAsTheProcessorsTheProcessMayRunOnAllow) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   TempFolder folder;
   std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
-  for (auto [processors, helpers] : {std::pair{1, 1}, {2, 1}, {3, 2}, {4, 3}, {9, 8}, {64, 8}}) {
+  for (auto [processors, helpers] : {std::pair{1, 1}, {2, 2}, {3, 2}, {4, 3}, {9, 8}, {64, 8}}) {
     SCOPED_TRACE(processors);
     ClearFaults();
     ReportProcessors(processors);
