@@ -56,7 +56,8 @@ void ComputeBalances(TStringGrid& grid) {
     for (int32_t& amount : balances) amount = balance = SubtractPayment(balance, amount);
     ForEachPart(rows, kPartRows, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
-        grid.PrefetchRow(row(i) + kRowsAhead);
+        // Only the part's own rows: the next part's are being written.
+        if (i + kRowsAhead < end) grid.PrefetchRow(row(i) + kRowsAhead);
         left[i] = !grid.SetCellInPlace(kBalanceCol, row(i), FormatAmount(balances[i]));
       }
     });
