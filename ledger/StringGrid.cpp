@@ -61,7 +61,7 @@ void TStringGrid::PrefetchRow(int row) const {
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
   CheckCell(col, row);
-  bool keyChange = col == 0 && row >= FixedRows() && row < keyIndexedRows_;
+  bool keyChange = InKeyIndex(col, row);
   // The index cannot take a row out: a row whose text changes from one key
   // to another makes it start afresh.
   if (keyChange && !Cell(0, row).empty()) ForgetKeyIndex();
@@ -73,7 +73,7 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
 
 bool TStringGrid::SetCellInPlace(int col, int row, std::string_view text) {
   CheckCell(col, row);
-  if (col == 0 && row >= FixedRows() && row < keyIndexedRows_) return false;
+  if (InKeyIndex(col, row)) return false;
   return store_.SetCellInPlace(Index(row), Index(col), text);
 }
 
@@ -96,6 +96,10 @@ void TStringGrid::SortRows(int col, const TextOrder& order) {
   // Forgotten first: the sort needs the memory and moves every row.
   ForgetKeyIndex();
   store_.SortRows(Index(FixedRows()), Index(col), order);
+}
+
+bool TStringGrid::InKeyIndex(int col, int row) const {
+  return col == 0 && row >= FixedRows() && row < keyIndexedRows_;
 }
 
 void TStringGrid::ForgetKeyIndex() const {

@@ -65,6 +65,8 @@ class TStringGrid {
 
  private:
   void CheckCell(int col, int row) const;
+  // True when the key index covers the cell, so that writing it changes the index.
+  bool InKeyIndex(int col, int row) const;
   void ForgetKeyIndex() const;
   // Takes the rows not yet indexed into the index.
   void ExtendKeyIndex() const;
