@@ -150,6 +150,129 @@ void OnTwoThreads(First first, Second second) {
   other.get();
 }
 
+// How a sort reads its rows: a row's key, which stays valid through the
+// sort, a hint that a row's key is to be read soon, and the keys' order.
+template <typename KeyOf, typename Prefetch>
+struct SortKeys {
+  KeyOf Of;
+  Prefetch Ask;
+  const TextOrder& Order;
+
+  template <typename Row>
+  bool Less(const Row& a, const Row& b) const {
+    return Order.Compare(Of(a), Of(b)) < 0;
+  }
+};
+
+// How far down a run a row is asked for before its key is read.
+constexpr std::ptrdiff_t kRowsAhead = 4;
+
+// Reads a sorted run's keys in turn, each once, asking for the rows ahead:
+// from the front (step 1, the first row at at) or from the back (step -1,
+// the first row just before at), until stop.
+template <typename It, typename Keys>
+class RunReader {
+ public:
+  RunReader(It at, It stop, std::ptrdiff_t step, const Keys& keys)
+      : at_(at), stop_(stop), step_(step), keys_(&keys) {
+    for (std::ptrdiff_t ahead = 0; ahead <= kRowsAhead && !AtEnd(ahead); ++ahead)
+      keys_->Ask(Row(ahead));
+    if (!AtEnd()) key_ = keys_->Of(Row());
+  }
+  // True when fewer than ahead + 1 rows are left.
+  bool AtEnd(std::ptrdiff_t ahead = 0) const { return (stop_ - at_) * step_ <= ahead; }
+  // The next row's key.
+  std::string_view Key() const { return key_; }
+  // The next row, the reader moving on past it.
+  auto Take() {
+    auto row = Row();
+    at_ += step_;
+    if (!AtEnd(kRowsAhead)) keys_->Ask(Row(kRowsAhead));
+    if (!AtEnd()) key_ = keys_->Of(Row());
+    return row;
+  }
+  It At() const { return at_; }
+
+ private:
+  auto& Row(std::ptrdiff_t ahead = 0) const { return at_[step_ > 0 ? ahead : -1 - ahead]; }
+
+  It at_, stop_;
+  std::ptrdiff_t step_;
+  const Keys* keys_;
+  std::string_view key_;
+};
+
+// Takes the rows of sorted slices in the order of one stable merge of them:
+// by key, and among equal keys the earlier slice's rows first. The taker
+// reads each slice with its next key's prefix, the slice whose row is next
+// on top of a heap, so that each row's key is read from the store once. It
+// takes from the front, the first row in that order first, or from the
+// back, the last first; two takers, one from each end, may take the two
+// parts of one merge side by side.
+template <typename Row, typename Keys>
+class SliceTaker {
+ public:
+  // The slices of [first, last), each slice rows long but the last.
+  SliceTaker(Row* first, Row* last, std::ptrdiff_t slice, bool fromBack, const Keys& keys)
+      : fromBack_(fromBack), order_(keys.Order) {
+    for (Row* begin = first; begin < last; begin += std::min(slice, last - begin)) {
+      Row* end = begin + std::min(slice, last - begin);
+      Reader reader = fromBack ? Reader(end, begin, -1, keys) : Reader(begin, end, 1, keys);
+      heads_.push_back({reader, order_.Prefix(reader.Key()), heads_.size()});
+    }
+    for (size_t i = heads_.size() / 2; i-- > 0;) SiftDown(i);
+  }
+
+  // Takes the next count rows: the first to out[0], the next to out[1] from
+  // the front, or to out[-1] from the back, and so on.
+  void Take(Row* out, size_t count) {
+    const std::ptrdiff_t step = fromBack_ ? -1 : 1;
+    for (size_t taken = 0; taken < count; ++taken, out += step) {
+      Head& top = heads_.front();
+      *out = top.Slice.Take();
+      if (top.Slice.AtEnd()) {
+        top = heads_.back();
+        heads_.pop_back();
+        if (heads_.empty()) return;
+      } else {
+        top.Prefix = order_.Prefix(top.Slice.Key());
+      }
+      SiftDown(0);
+    }
+  }
+
+ private:
+  using Reader = RunReader<Row*, Keys>;
+  struct Head {
+    Reader Slice;
+    TextPrefix Prefix;  // of the slice's next key
+    size_t Place;       // the slice's place among the slices
+  };
+
+  // True when a's next row comes before b's in the merge.
+  bool Before(const Head& a, const Head& b) const {
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    int sign = order_.Compare(a.Slice.Key(), b.Slice.Key());
+    return sign != 0 ? sign < 0 : a.Place < b.Place;
+  }
+  bool TakenFirst(const Head& a, const Head& b) const {
+    return fromBack_ ? Before(b, a) : Before(a, b);
+  }
+  void SiftDown(size_t at) {
+    Head moving = heads_[at];
+    for (size_t child; (child = 2 * at + 1) < heads_.size(); at = child) {
+      if (child + 1 < heads_.size() && TakenFirst(heads_[child + 1], heads_[child])) ++child;
+      if (!TakenFirst(heads_[child], moving)) break;
+      heads_[at] = heads_[child];
+    }
+    heads_[at] = moving;
+  }
+
+  bool fromBack_;
+  const TextOrder& order_;
+  std::vector<Head> heads_;
+};
+
 // Fewer rows than this are sorted and merged on one thread: a thread would
 // cost more than it saves.
 constexpr std::ptrdiff_t kRowsForTwoThreads = std::ptrdiff_t{1} << 14;
@@ -157,23 +280,27 @@ constexpr std::ptrdiff_t kRowsForTwoThreads = std::ptrdiff_t{1} << 14;
 // Merges the sorted runs [first, middle) and [middle, last), the earlier
 // run's rows first among equal keys, with the shorter run moved aside into
 // room, which holds as many rows.
-template <typename It, typename Row, typename Less>
-void MergeAside(It first, It middle, It last, Row* room, Less less) {
+template <typename It, typename Row, typename Keys>
+void MergeAside(It first, It middle, It last, Row* room, const Keys& keys) {
   if (first == middle || middle == last) return;
+  const auto& order = keys.Order;
   if (middle - first <= last - middle) {
     // The earlier run aside, the place filled from the front.
-    Row* a = room;
-    Row* aEnd = std::copy(first, middle, room);
-    It b = middle, out = first;
-    while (a != aEnd && b != last) *out++ = less(*b, *a) ? *b++ : *a++;
-    std::copy(a, aEnd, out);
+    RunReader<Row*, Keys> a(room, std::copy(first, middle, room), 1, keys);
+    RunReader<It, Keys> b(middle, last, 1, keys);
+    It out = first;
+    while (!a.AtEnd() && !b.AtEnd())
+      *out++ = order.Compare(b.Key(), a.Key()) < 0 ? b.Take() : a.Take();
+    while (!a.AtEnd()) *out++ = a.Take();
   } else {
     // The later run aside, the place filled from the back; among equal
     // keys the later run's row goes last.
-    Row* b = std::copy(middle, last, room);
-    It a = middle, out = last;
-    while (a != first && b != room) *--out = less(b[-1], a[-1]) ? *--a : *--b;
-    std::copy(room, b, first);
+    RunReader<It, Keys> a(middle, first, -1, keys);
+    RunReader<Row*, Keys> b(std::copy(middle, last, room), room, -1, keys);
+    It out = last;
+    while (!a.AtEnd() && !b.AtEnd())
+      *--out = order.Compare(b.Key(), a.Key()) < 0 ? a.Take() : b.Take();
+    std::copy(room, b.At(), first);
   }
 }
 
@@ -182,9 +309,10 @@ void MergeAside(It first, It middle, It last, Row* room, Less less) {
 // A long merge is cut in two at the middle of the longer run, the rows
 // between the cuts swapped round, and the two halves merged on two threads,
 // in room taken here.
-template <typename It, typename Less>
-void MergeRuns(It first, It middle, It last, Less less) {
+template <typename It, typename Keys>
+void MergeRuns(It first, It middle, It last, const Keys& keys) {
   if (first == middle || middle == last) return;
+  auto less = [&keys](const auto& a, const auto& b) { return keys.Less(a, b); };
   if (last - first < kRowsForTwoThreads) {
     std::inplace_merge(first, middle, last, less);
     return;
@@ -203,8 +331,8 @@ void MergeRuns(It first, It middle, It last, Less less) {
   const std::ptrdiff_t firstRoom = std::min(cut1 - first, halfway - cut1);
   std::vector<typename std::iterator_traits<It>::value_type> room(
       static_cast<size_t>(firstRoom + std::min(cut2 - halfway, last - cut2)));
-  OnTwoThreads([&] { MergeAside(first, cut1, halfway, room.data(), less); },
-               [&] { MergeAside(halfway, cut2, last, room.data() + firstRoom, less); });
+  OnTwoThreads([&] { MergeAside(first, cut1, halfway, room.data(), keys); },
+               [&] { MergeAside(halfway, cut2, last, room.data() + firstRoom, keys); });
 }
 
 }  // namespace
@@ -422,18 +550,18 @@ void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
   // The references are sorted, each key read from the store, which the sort
   // does not change; the rows themselves are never copied.
   auto key = [this, col](const RowRef& ref) { return CellOf(ref, col); };
-  auto less = [&](const RowRef& a, const RowRef& b) { return order.Compare(key(a), key(b)) < 0; };
+  auto ask = [this](const RowRef& ref) { __builtin_prefetch(Packed(ref).data()); };
+  const SortKeys<decltype(key), decltype(ask)> keys{key, ask, order};
   // The rows come as the ledger file's entries, already in order, followed by
   // the mails' entries: the run in order at the front is merged with the
   // rest once that is sorted by copies of its keys, which gives the same
   // order as one stable sort.
   auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
-  auto sortedEnd = std::is_sorted_until(begin, rows_.end(), less);
+  auto sortedEnd = std::is_sorted_until(
+      begin, rows_.end(), [&keys](const RowRef& a, const RowRef& b) { return keys.Less(a, b); });
   // The rest is sorted a slice at a time, so that the copies of its keys
-  // stay small beside the store, two slices at once on two threads, and the
-  // slices merged; each merge keeps the earlier slice's rows first among
-  // equal keys. The rest is cut in at least two slices where it is long
-  // enough for two threads.
+  // stay small beside the store, two slices at once on two threads. The rest
+  // is cut in at least two slices where it is long enough for two threads.
   constexpr std::ptrdiff_t kSlice = std::ptrdiff_t{1} << 17;
   auto end = rows_.end();
   const std::ptrdiff_t rest = end - sortedEnd;
@@ -450,9 +578,19 @@ void RowStore::SortRows(size_t first, size_t col, const TextOrder& order) {
       OnTwoThreads([&] { earlier.Sort(); }, [&] { later.Sort(); });
     }
   }
-  for (std::ptrdiff_t width = slice; width < rest; width *= 2) {
-    for (auto left = sortedEnd; end - left > width; left = upTo(left, 2 * width))
-      MergeRuns(left, left + width, upTo(left, 2 * width), less);
+  if (rest > slice) {
+    // The slices merged in one pass, the first half of the rows taken from
+    // the front and the rest from the back on another thread.
+    std::vector<RowRef> merged(static_cast<size_t>(rest));
+    RowRef* const slices = &*sortedEnd;
+    using Taker = SliceTaker<RowRef, decltype(keys)>;
+    Taker fromFront(slices, slices + rest, slice, false, keys);
+    Taker fromBack(slices, slices + rest, slice, true, keys);
+    const std::ptrdiff_t front = rest / 2;
+    OnTwoThreads(
+        [&] { fromBack.Take(merged.data() + rest - 1, static_cast<size_t>(rest - front)); },
+        [&] { fromFront.Take(merged.data(), static_cast<size_t>(front)); });
+    std::copy(merged.begin(), merged.end(), sortedEnd);
   }
-  MergeRuns(begin, sortedEnd, end, less);
+  MergeRuns(begin, sortedEnd, end, keys);
 }

@@ -237,15 +237,20 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
 // cut in two halves merged apart, give the order of one stable sort. In the
 // later cases every key of the mails is also a key of the ordered run, many
 // times, so that every cut falls among equal keys of both runs, the longer
-// run the ordered one and then the other.
+// run the ordered one and then the other. In the last case the keys are time
+// stamps whose first sixteen bytes are the same, so that only the whole
+// texts order them.
 TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
   struct Case {
     size_t ordered, mails;
-    size_t keys;  // how many different keys the mails have
-    bool shared;  // every mail's key among the ordered run's
+    size_t keys;       // how many different keys the mails have
+    bool shared;       // every mail's key among the ordered run's
+    std::string lead;  // the start of every key
   };
-  const Case cases[] = {
-      {1000, 600000, 60000, false}, {80000, 40000, 1000, true}, {20000, 100000, 1000, true}};
+  const Case cases[] = {{1000, 600000, 60000, false, ""},
+                        {80000, 40000, 1000, true, ""},
+                        {20000, 100000, 1000, true, ""},
+                        {500, 300001, 90000, false, "2026/12/17 10:00:"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ordered) + " ordered, " + std::to_string(c.mails) + " mails");
     std::mt19937 random(5);
@@ -256,7 +261,7 @@ TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
     for (size_t r = 0; r < rows; ++r) {
       size_t key = r < c.ordered ? (c.shared ? r * c.keys / c.ordered * 60 : r * 50)
                                  : random() % c.keys * (c.shared ? 60 : 1);
-      std::string text = std::to_string(100000 + key);
+      std::string text = c.lead + std::to_string(100000 + key);
       store.SetCell(r, 0, text);
       store.SetCell(r, 1, std::to_string(r));
       model.emplace_back(text, r);
