@@ -233,9 +233,9 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
 
 // A sort of more rows than one slice of key copies takes: the ledger
 // file's rows in order, then the mails' in any order with many equal keys.
-// The slices, their merges and the merge with the ordered run, each merge
-// cut in two halves merged apart, give the order of one stable sort. In the
-// later cases every key of the mails is also a key of the ordered run, many
+// The slices, merged in one pass from both ends, and their merge with the
+// ordered run, cut in two halves merged apart, give the order of one stable
+// sort. In the later cases every key of the mails is also a key of the ordered run, many
 // times, so that every cut falls among equal keys of both runs, the longer
 // run the ordered one and then the other. In the last case the keys are time
 // stamps whose first sixteen bytes are the same, so that only the whole
