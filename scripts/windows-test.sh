@@ -119,12 +119,19 @@ screen_test() {
 # The Western run's Wine server gone first, so that the screen tests start
 # with one of the Japanese locale's, as under ctest.
 wineserver -w
+# The system's resolution set, then the screen test at it; false, saying
+# which step, where Wine failed either.
+screen_test_at() {
+  wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    { echo "Wine did not set $1 pixels per inch" >&2; return 1; }
+  screen_test || { echo "the screen test failed at $1 pixels per inch" >&2; return 1; }
+}
 for dpi in 96 120 144 192; do
   echo "Running the screen test under Wine at $dpi pixels per inch"
-  wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   # One more run on a fresh Wine server, as ctest gives one above: a window
-  # Wine failed to make (seen once in a few runs) is no fault of the test's.
-  screen_test || { wineserver -w; screen_test; }
+  # Wine failed to make, or a Wine process that ended before the test's
+  # first line (each seen once in a few runs), is no fault of the test's.
+  screen_test_at "$dpi" || { wineserver -w; screen_test_at "$dpi"; }
   convert "$shots/win32-$dpi.bmp" "$shots/win32-$dpi.png"
   rm "$shots/win32-$dpi.bmp"
 done
