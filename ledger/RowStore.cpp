@@ -286,12 +286,13 @@ void MergeAside(It first, It middle, It last, Row* room, const Keys& keys) {
   const auto& order = keys.Order;
   if (middle - first <= last - middle) {
     // The earlier run aside, the place filled from the front.
-    RunReader<Row*, Keys> a(room, std::copy(first, middle, room), 1, keys);
+    Row* aEnd = std::copy(first, middle, room);
+    RunReader<Row*, Keys> a(room, aEnd, 1, keys);
     RunReader<It, Keys> b(middle, last, 1, keys);
     It out = first;
     while (!a.AtEnd() && !b.AtEnd())
       *out++ = order.Compare(b.Key(), a.Key()) < 0 ? b.Take() : a.Take();
-    while (!a.AtEnd()) *out++ = a.Take();
+    std::copy(a.At(), aEnd, out);
   } else {
     // The later run aside, the place filled from the back; among equal
     // keys the later run's row goes last.

@@ -235,11 +235,13 @@ TEST(RowStore, CellsThatGrowAndShrinkKeepTheirNeighbours) {
 // file's rows in order, then the mails' in any order with many equal keys.
 // The slices, merged in one pass from both ends, and their merge with the
 // ordered run, cut in two halves merged apart, give the order of one stable
-// sort. In the later cases every key of the mails is also a key of the ordered run, many
-// times, so that every cut falls among equal keys of both runs, the longer
-// run the ordered one and then the other. In the last case the keys are time
-// stamps whose first sixteen bytes are the same, so that only the whole
-// texts order them.
+// sort. In the second and third cases every key of the mails is also a key
+// of the ordered run, many times, so that every cut falls among equal keys
+// of both runs, the longer run the ordered one and then the other. In the
+// fourth the ordered run's keys go on past all the mails', so that a merge
+// ends with rows of the run moved aside still to be put back. In the last
+// the keys are time stamps whose first sixteen bytes are the same, so that
+// only the whole texts order them.
 TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
   struct Case {
     size_t ordered, mails;
@@ -250,6 +252,7 @@ TEST(RowStore, ASortOfManySlicesIsOneStableSort) {
   const Case cases[] = {{1000, 600000, 60000, false, ""},
                         {80000, 40000, 1000, true, ""},
                         {20000, 100000, 1000, true, ""},
+                        {20000, 100000, 1000, false, ""},
                         {500, 300001, 90000, false, "2026/12/17 10:00:"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ordered) + " ordered, " + std::to_string(c.mails) + " mails");
