@@ -1,21 +1,23 @@
-// Files met ahead on helper threads with the calls the reader itself makes
-// (OpenForReading, FactsOf, ReadSome), the same on every system, each file
-// opened by its name in the folder held open where the system can. Where
-// the system gives each helper a table of open files of its own, a helper
-// hands over only the files it has read whole, closes every file it opened
-// itself, and closes them a hand-over's worth in one call. A file read whole
-// with the bytes its facts promise is digested by the digester of its place
-// (where the reader makes them), as the reader would take it without an
-// error; any other file's bytes are left to the reader. The
-// helpers run at most kFilesAhead files ahead of the reader; each file has
-// a place of its own among kFilesAhead, with room for a small file whole.
-// Helper t of n meets the files t, t + n, t + 2n, ..., so that each keeps
-// one counter of the files it has met, and the reader and the helpers hand
-// the places over through those counters and one of the files released. A
-// thread that waits for another is woken once a hand-over's worth of files
-// (the helpers by the reader once every kWakeHelpers), not for each: every
-// wake-up is a system call on both sides, and a thread woken on another
-// processor waits for that processor to wake as well.
+// Files met ahead on helper threads, the same on every system: each opened
+// as the reader opens it, by its name in the folder held open where the
+// system can; a small plain file then read whole with the fewest questions
+// to the system (ReadSmallFile), any other asked and read with the reader's
+// own calls (FactsOf, ReadSome). Where the system gives each helper a table
+// of open files of its own, a helper hands over only the files it has read
+// whole, closes every file it opened itself, and closes them a hand-over's
+// worth in one call. A file read whole with the bytes its facts promise is
+// digested by the digester of its place (where the reader makes them), as
+// the reader would take it without an error; any other file's bytes are
+// left to the reader. The helpers run at most kFilesAhead files ahead of the
+// reader; each file has a place of its own among kFilesAhead, with room for
+// a small file whole. Helper t of n meets the files t, t + n, t + 2n, ...,
+// so that each keeps one counter of the files it has met, and the reader and
+// the helpers hand the places over through those counters and one of the
+// files released. A thread that waits for another is woken once a
+// hand-over's worth of files (the helpers by the reader once every
+// kWakeHelpers), not for each: every wake-up is a system call on both sides,
+// and a thread woken on another processor waits for that processor to wake
+// as well.
 #include "platform/FilesAhead.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -129,10 +132,16 @@ struct FilesAhead::Worker {
       const NativeChar* name = NameOfFile(i);
       path.assign(Folder).append(name);
       file.Opened = OpenForReadingIn(table.Folder(), name, path);
-      file.Facts = FactsOf(file.Opened, path);
-      if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
-        file.FirstRead =
-            ChunkRead{{slot, ReadSome(file.Opened, slot, kFileAheadBytes, path)}, kFileAheadBytes};
+      if (std::optional<std::size_t> whole =
+              ReadSmallFile(file.Opened, slot, kFileAheadBytes, path)) {
+        file.Facts = {.Plain = true, .Size = *whole};
+        file.FirstRead = ChunkRead{{slot, *whole}, kFileAheadBytes};
+      } else {
+        file.Facts = FactsOf(file.Opened, path);
+        if (file.Facts.Plain && file.Facts.Size < kFileAheadBytes)
+          file.FirstRead = ChunkRead{{slot, ReadSome(file.Opened, slot, kFileAheadBytes, path)},
+                                     kFileAheadBytes};
+      }
       if (!table.Own()) return true;
       table.Done(file.Opened);
       return file.FirstRead && MetTheEnd(*file.FirstRead, file.FirstRead->Bytes.size(), file.Facts);

@@ -1,5 +1,5 @@
-// Files opened, asked for their facts and, when small, read and digested
-// ahead of the reader that takes them one after the other, on helper
+// Files opened, read whole when small and digested, or asked for their
+// facts, ahead of the reader that takes them one after the other, on helper
 // threads, so that the system's work on the next files, and the reader's
 // own work on their bytes, overlap the reader's work on this one and spread
 // over the cores. Where the helpers cannot all be started nothing is read
@@ -57,14 +57,18 @@ inline bool MetTheEnd(const ChunkRead& read, std::uint64_t total, const FileFact
   return read.Bytes.empty() || (read.Bytes.size() < read.Size && total >= facts.Size);
 }
 
-// A file as it was met ahead of its reader, in the steps OpenForReading,
-// FactsOf and a first ReadSome took; a file where one of them failed is not
-// met ahead but left to the reader, whose own calls meet the failure.
+// A file as it was met ahead of its reader: opened as OpenForReading opens
+// it, then, when it is a small plain file, read whole with ReadSmallFile, else
+// asked for its facts (FactsOf) and, when small, read a first time
+// (ReadSome); a file where one of them failed is not met ahead but left to
+// the reader, whose own calls meet the failure.
 struct FileAhead {
   // The open file, as OpenForReading opens it; closed already where the
   // first read met its end on a helper's own table of open files.
   File Opened;
-  FileFacts Facts;  // asked of the open file
+  // Asked of the open file; of a file read whole only that it is plain and
+  // its size, for its time is compared only where a file takes more reads.
+  FileFacts Facts;
   // The first read, when it was made (its bytes valid until the next file
   // is taken).
   std::optional<ChunkRead> FirstRead;

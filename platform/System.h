@@ -100,6 +100,17 @@ struct FileFacts {
 };
 FileFacts FactsOf(const File& file, const NativeString& path);
 
+// Reads a plain file smaller than size whole, from its start, asking the
+// system only what that read needs, fewer questions than FactsOf and a read:
+// the bytes it holds, or nothing when the file is empty or not smaller than
+// size, is no plain file, or gave other bytes than its size (it changed
+// meanwhile), and the next read then starts where the file was opened.
+// Where the system asks the file's end alone (Linux, with lseek), a device
+// whose end lies within size would be taken for a plain file: a pipe or a
+// terminal has no end, most other devices answer 0 and disks their size.
+std::optional<size_t> ReadSmallFile(const File& file, char* buffer, size_t size,
+                                    const NativeString& path);
+
 // Reads up to size bytes; 0 at the end of the file.
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path);
 // Writes up to size bytes and returns how many; 0 when the disk took none.

@@ -100,6 +100,22 @@ FileFacts FactsOf(const File& file, const NativeString& path) {
           modified};
 }
 
+std::optional<size_t> ReadSmallFile(const File& file, char* buffer, size_t size,
+                                    const NativeString& path) {
+  // The end alone: fstat fills in every fact the file system keeps, which
+  // costs about half of what the read of a mail costs.
+  off_t end = ::lseek(file.Get(), 0, SEEK_END);
+  if (end <= 0) return std::nullopt;  // no end (a pipe), or the end is the start
+  if (static_cast<uint64_t>(end) < size) {
+    ssize_t n;
+    do n = ::pread(file.Get(), buffer, size, 0);
+    while (n < 0 && errno == EINTR);
+    if (n == end) return static_cast<size_t>(n);
+  }
+  if (::lseek(file.Get(), 0, SEEK_SET) != 0) RaiseLastError(path);
+  return std::nullopt;
+}
+
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path) {
   for (;;) {
     ssize_t n = ::read(file.Get(), buffer, size);

@@ -97,6 +97,25 @@ FileFacts FactsOf(const File& file, const NativeString& path) {
           static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
+std::optional<size_t> ReadSmallFile(const File& file, char* buffer, size_t size,
+                                    const NativeString& path) {
+  // The standard facts alone: the time is asked only of a file read in more
+  // than one call.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard) ||
+      standard.Directory != FALSE || standard.EndOfFile.QuadPart <= 0 ||
+      static_cast<uint64_t>(standard.EndOfFile.QuadPart) >= size)
+    return std::nullopt;
+  DWORD n = 0;
+  if (ReadFile(file.Get(), buffer, Chunk(size), &n, nullptr) &&
+      n == static_cast<uint64_t>(standard.EndOfFile.QuadPart))
+    return n;
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN)) RaiseLastError(path);
+  return std::nullopt;
+}
+
 size_t ReadSome(const File& file, char* buffer, size_t size, const NativeString& path) {
   DWORD n = 0;
   if (!ReadFile(file.Get(), buffer, Chunk(size), &n, nullptr)) RaiseLastError(path);

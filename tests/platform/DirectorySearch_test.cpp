@@ -204,6 +204,8 @@ bool FilesAreReadAhead() {
 // fails, is skipped or is read as the reader's own calls would have it: the
 // stage stops at it with its message and keeps every file before it, or
 // skips a file that is no plain file, or reads a larger one in chunks.
+constexpr const char* kShorterThanItsSize = "/sys/devices/system/cpu/online";
+
 TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   // The first file the helpers cannot meet while the first is read.
@@ -238,10 +240,20 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
       {"larger than a read ahead",
        [&](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << large; },
        "", false},
+      // A plain file that holds fewer bytes than its size says, as one that
+      // is cut while it is read: a link to a system file of the kernel's.
+      {"shorter than its size",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink(kShorterThanItsSize, p);
+       },
+       "I/O error 32", false},
   };
   // One helper that only reads, and three that digest what they read whole.
   for (int processors : {1, 4}) {
     for (const Case& c : cases) {
+      if (c.what == std::string("shorter than its size") && !fs::exists(kShorterThanItsSize))
+        continue;  // a system file this machine lacks
       SCOPED_TRACE(c.what);
       SCOPED_TRACE(processors);
       TempFolder folder;

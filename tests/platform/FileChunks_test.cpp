@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/InOutError.h"
+#include "platform/System.h"
 #include "tests/support/FaultInjection.h"
 #include "tests/support/FilesRead.h"
 #include "tests/support/HangGuard.h"
@@ -23,6 +27,11 @@ namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Digits(std::size_t size) {
@@ -79,6 +88,57 @@ TEST(FileChunks, AFileThatIsNotPlainIsNotReadAndDoesNotHoldTheReadUp) {
     FilesRead read;
     EXPECT_FALSE(ReadFileChunks(folder.Path() / name, read)) << name;
     EXPECT_TRUE(read.Files().empty()) << name;
+  }
+}
+
+// A small plain file comes whole from one question and one read. Any other
+// comes as nothing and is left where it was opened, so that the reader's
+// own calls read a plain one from its start: an empty file, one as large as
+// the room or larger, a folder, a FIFO, a device, and a file that holds
+// fewer bytes than its size says (a link to a system file of the kernel's).
+TEST(FileChunks, ASmallPlainFileIsReadWholeAndAnyOtherIsLeftAtItsStart) {
+  TempFolder folder;
+  char room[8];
+  const fs::path shorter = "/sys/devices/system/cpu/online";
+  ASSERT_EQ(::mkfifo((folder.Path() / "fifo.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder.Path() / "zero.txt");
+  fs::create_symlink(shorter, folder.Path() / "shorter.txt");
+  fs::create_directory(folder.Path() / "folder.txt");
+  struct Case {
+    std::string name;
+    std::optional<std::size_t> size;  // of a plain file written for the case
+    bool whole;                       // it comes whole
+  };
+  const Case cases[] = {
+      {"1.txt", 1, true},
+      {"7.txt", sizeof room - 1, true},
+      {"0.txt", 0, false},
+      {"8.txt", sizeof room, false},
+      {"9.txt", sizeof room + 1, false},
+      {"folder.txt", {}, false},
+      {"fifo.txt", {}, false},
+      {"zero.txt", {}, false},
+      {"shorter.txt", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HangGuard guard;
+    const fs::path path = folder.Path() / c.name;
+    if (c.size) WriteFile(path, Digits(*c.size));
+    if (!fs::exists(path)) continue;  // a link to a system file this machine lacks
+    os::File file = os::OpenForReading(path.native());
+    std::optional<std::size_t> got = os::ReadSmallFile(file, room, sizeof room, path.native());
+    if (c.whole) {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(std::string(room, *got), Digits(*c.size));
+      continue;
+    }
+    EXPECT_FALSE(got);
+    if (!os::FactsOf(file, path.native()).Plain) continue;
+    char next[64];
+    std::string start(next, os::ReadSome(file, next, sizeof next, path.native()));
+    std::string expected = c.size ? Digits(std::min(*c.size, sizeof next)) : ReadAll(shorter);
+    EXPECT_EQ(start, expected);
   }
 }
 
