@@ -3,8 +3,9 @@
 // the mail stage beside listing the folder and reading every mail file, the
 // close action beside writing and flushing the bytes it writes, and the whole
 // start-up beside reading every file it reads. Tidy, sort and balance work in
-// memory and have no such counterpart; nor has a toggle with the save that
-// the save timer runs after it. Every case runs on real files in a
+// memory and have no such counterpart; nor have the mails' texts read from
+// memory (the helpers' own share of the mail stage), nor a toggle with the
+// save that the save timer runs after it. Every case runs on real files in a
 // temporary data folder, generated once per size and removed at the end.
 //
 // The argument of a case is the size: n mail files and an n-entry ledger
@@ -186,6 +187,32 @@ void MailFolderLimit(benchmark::State& state, DataFolders& folders) {
   SetBytes(state, bytes);
 }
 
+// The mails' texts read from bytes in memory, file by file on one thread,
+// with nothing appended to a ledger: the work a helper does for the files it
+// digests, without their system calls.
+void MailTexts(benchmark::State& state, DataFolders& folders) {
+  const DataFolder& folder = folders.Mails(state.range(0));
+  std::unique_ptr<TForm1> form = SettledForm(folder);
+  std::vector<std::string> files;
+  int64_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path / "mail")) {
+    files.push_back(ReadFileBytes(FromNativePath(entry.path())));
+    bytes += static_cast<int64_t>(files.back().size());
+  }
+  MailText text(form->Settings);
+  int64_t entries = 0;
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      text.Begin();
+      text.Read(file);
+      text.Finish();
+      entries += static_cast<int64_t>(text.TakeEntries().size());
+    }
+  }
+  if (entries == 0) state.SkipWithError("the mails gave no entries");
+  SetBytes(state, bytes);
+}
+
 // Times one in-memory stage on the grid that the stages before it leave.
 template <typename Before, typename Stage>
 void GridStage(benchmark::State& state, DataFolders& folders, Before before, Stage stage) {
@@ -336,6 +363,7 @@ int main(int argc, char** argv) {
   Register(folders, "LedgerRead/limit", LedgerReadLimit, sizes);
   Register(folders, "MailStage", MailStage, sizes);
   Register(folders, "MailStage/limit", MailFolderLimit, sizes);
+  Register(folders, "MailTexts", MailTexts, sizes);
   Register(folders, "Tidy", Tidy, sizes);
   Register(folders, "Sort", Sort, sizes);
   Register(folders, "Balance", Balance, sizes);
