@@ -200,12 +200,13 @@ bool FilesAreReadAhead() {
   return ThreadsStarted() > 0;
 }
 
+// A system file of the kernel's that holds fewer bytes than its size says.
+constexpr const char* kShorterThanItsSize = "/sys/devices/system/cpu/online";
+
 // A file beyond those met ahead, changed once the search is under way,
 // fails, is skipped or is read as the reader's own calls would have it: the
 // stage stops at it with its message and keeps every file before it, or
 // skips a file that is no plain file, or reads a larger one in chunks.
-constexpr const char* kShorterThanItsSize = "/sys/devices/system/cpu/online";
-
 TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
   if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
   // The first file the helpers cannot meet while the first is read.
