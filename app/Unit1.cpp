@@ -60,6 +60,11 @@ void TForm1::ReadLedgerFileStage() {
   }
   ledgerFile_ = std::move(ledgerFile);
   ledgerTakenOver_ = true;
+  // The mails' entries are judged against the ledger's: its stamps are
+  // indexed here, beside the listing of the mail folder, not by the mail
+  // stage's reader at the first mail while the helpers wait. Memory that
+  // runs out here fails the start-up as it would at that first mail.
+  StringGrid1.IndexKeyColumn();
 }
 
 void TForm1::SetColumnWidths() {

@@ -59,6 +59,10 @@ class TStringGrid {
   // True when some non-fixed row holds exactly this text in column 0. An
   // index makes this constant time; it follows every change of the grid.
   bool KeyColumnHolds(std::string_view text) const;
+  // Builds that index over the rows as they stand, as the first
+  // KeyColumnHolds would, so that the work can be done ahead of the first
+  // question, on another thread than the one that asks.
+  void IndexKeyColumn() const { ExtendKeyIndex(); }
 
   GridView& View() { return view_; }
   const GridView& View() const { return view_; }
@@ -76,8 +80,8 @@ class TStringGrid {
   GridView view_;
 
   // Covers the non-fixed rows below keyIndexedRows_ whose text in column 0
-  // is not empty; it is built when first asked and forgotten by any change
-  // that moves rows.
+  // is not empty; it is built when first asked (or by IndexKeyColumn) and
+  // forgotten by any change that moves rows.
   mutable KeyIndex keys_;
   mutable int keyIndexedRows_ = 0;
 };
