@@ -59,9 +59,9 @@ class TStringGrid {
   // True when some non-fixed row holds exactly this text in column 0. An
   // index makes this constant time; it follows every change of the grid.
   bool KeyColumnHolds(std::string_view text) const;
-  // Builds that index over the rows as they stand, as the first
-  // KeyColumnHolds would, so that the work can be done ahead of the first
-  // question, on another thread than the one that asks.
+  // Builds that index now over the rows as they stand, as the first
+  // KeyColumnHolds would: the thread that fills the grid can do the work
+  // before the one that asks takes the grid over.
   void IndexKeyColumn() const { ExtendKeyIndex(); }
 
   GridView& View() { return view_; }
