@@ -215,8 +215,9 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> change;
-    std::string error;  // "" when the stage goes on
-    bool skipped;       // the file gives nothing and the stage goes on
+    std::string error;            // "" when the stage goes on
+    bool skipped;                 // the file gives nothing and the stage goes on
+    const char* needs = nullptr;  // a system file the case links to, where the machine has it
   };
   const Case cases[] = {
       {"removed", [](const fs::path& p) { fs::remove(p); }, "File not found", false},
@@ -248,13 +249,12 @@ TEST(DirectorySearch, AFileReadAheadFailsOrIsSkippedWhereTheReaderWouldStop) {
          fs::remove(p);
          fs::create_symlink(kShorterThanItsSize, p);
        },
-       "I/O error 32", false},
+       "I/O error 32", false, kShorterThanItsSize},
   };
   // One helper that only reads, and three that digest what they read whole.
   for (int processors : {1, 4}) {
     for (const Case& c : cases) {
-      if (c.what == std::string("shorter than its size") && !fs::exists(kShorterThanItsSize))
-        continue;  // a system file this machine lacks
+      if (c.needs && !fs::exists(c.needs)) continue;
       SCOPED_TRACE(c.what);
       SCOPED_TRACE(processors);
       TempFolder folder;
