@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -74,11 +73,11 @@ struct FilesAhead::Worker {
       std::make_unique_for_overwrite<char[]>(kFilesAhead * kFileAheadBytes);
   // Files below Released are done with, so their places are free for the
   // files kFilesAhead later.
-  std::atomic<std::size_t> Released{0};
+  WaitableCount Released;
   // A helper's own counter, on a cache line of its own: of the files it
   // meets, how many are met or left to the reader.
   struct alignas(64) Lane {
-    std::atomic<std::size_t> Done{0};
+    WaitableCount Done;
     std::thread Thread;
     // Where the files' bytes are digested, the helper reads every file into
     // room of its own, which stays in its processor's cache, and copies to
@@ -95,11 +94,10 @@ struct FilesAhead::Worker {
     NativeString path;
     char* own = Lanes[lane].Room.get();
     const std::size_t lanes = Lanes.size();
-    std::atomic<std::size_t>& done = Lanes[lane].Done;
+    WaitableCount& done = Lanes[lane].Done;
     for (std::size_t i = lane, n = 0; i < Count; i += lanes, ++n) {
       std::size_t released;
-      while ((released = Released.load(std::memory_order_acquire)) + kFilesAhead <= i)
-        Released.wait(released, std::memory_order_acquire);
+      while ((released = Released.Load()) + kFilesAhead <= i) Released.WaitWhile(released);
       if (released == kStop) return;
       std::size_t place = i % kFilesAhead;
       FileAhead& file = Files[place];
@@ -115,9 +113,9 @@ struct FilesAhead::Worker {
           file.FirstRead->Bytes = {slot, bytes.size()};
         }
       }
-      done.store(n + 1, std::memory_order_release);
+      done.Store(n + 1);
       if ((n + 1) % HandOver(lanes) == 0 || i + lanes >= Count) {
-        done.notify_one();
+        done.WakeOne();
         table.CloseOpened();
       }
     }
@@ -167,8 +165,8 @@ struct FilesAhead::Worker {
   }
 
   void Stop() {
-    Released.store(kStop, std::memory_order_release);
-    Released.notify_all();
+    Released.Store(kStop);
+    Released.WakeAll();
     for (Lane& lane : Lanes)
       if (lane.Thread.joinable()) lane.Thread.join();
   }
@@ -210,14 +208,13 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   // A helper cannot wait for a place while the reader waits for one of its
   // files (it is then fewer than kFilesAhead files ahead), so each reaches
   // the file that wakes the other.
-  worker_->Released.store(index, std::memory_order_release);
-  if (index % kWakeHelpers == 0) worker_->Released.notify_all();
+  worker_->Released.Store(index);
+  if (index % kWakeHelpers == 0) worker_->Released.WakeAll();
   const std::size_t lanes = worker_->Lanes.size();
-  std::atomic<std::size_t>& done = worker_->Lanes[index % lanes].Done;
+  WaitableCount& done = worker_->Lanes[index % lanes].Done;
   const std::size_t n = index / lanes;
   std::size_t met;
-  while ((met = done.load(std::memory_order_acquire)) <= n)
-    done.wait(met, std::memory_order_acquire);
+  while ((met = done.Load()) <= n) done.WaitWhile(met);
   FileAhead& file = worker_->Files[index % kFilesAhead];
   return file.Opened.IsOpen() || file.FirstRead ? &file : nullptr;
 }

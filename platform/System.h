@@ -10,6 +10,7 @@
 // users know (see InOutError.h), unless it says otherwise.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -228,6 +229,36 @@ unsigned long ProcessId();
 // The processors the process may run on, at least 1: on Linux the calling
 // thread's affinity, which the threads it starts inherit.
 unsigned UsableProcessors();
+
+// A count that one thread moves on and other threads wait on, for as long
+// as it holds a value. A thread that has seen the count at that value and
+// waits is woken by the first wake after the count moves on: none is lost.
+// On Linux the system waits on the count itself (std::atomic's wait, a
+// futex); on Windows a lock and a condition variable of the system's, which
+// the waiter checks the count under and each wake takes.
+class WaitableCount {
+ public:
+  WaitableCount() = default;
+  WaitableCount(const WaitableCount&) = delete;
+  WaitableCount& operator=(const WaitableCount&) = delete;
+
+  std::size_t Load() const { return count_.load(std::memory_order_acquire); }
+  void Store(std::size_t count) { count_.store(count, std::memory_order_release); }
+  // Returns once the count no longer holds value; at once when it does not.
+  void WaitWhile(std::size_t value);
+  // Wakes the one thread that may be waiting, or every thread.
+  void WakeOne();
+  void WakeAll();
+
+ private:
+  std::atomic<std::size_t> count_{0};
+#ifdef _WIN32
+  // A slim reader/writer lock and a condition variable: each one pointer,
+  // empty at first.
+  void* lock_ = nullptr;
+  void* moved_ = nullptr;
+#endif
+};
 
 // Memory straight from the system, outside every heap, and given back to
 // it whole when freed: for memory that a thread of its own fills and

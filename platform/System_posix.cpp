@@ -398,6 +398,18 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+void WaitableCount::WaitWhile(std::size_t value) {
+  count_.wait(value, std::memory_order_acquire);
+}
+
+void WaitableCount::WakeOne() {
+  count_.notify_one();
+}
+
+void WaitableCount::WakeAll() {
+  count_.notify_all();
+}
+
 std::optional<NativeString> ProgramFile() {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

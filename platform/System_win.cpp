@@ -381,6 +381,47 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// libstdc++'s std::atomic wait on Windows loses wake-ups: its waiter checks
+// the value outside the lock it then sleeps under, and a wake takes no lock.
+// Here a waiter checks the count under the lock, and a wake passes through
+// the lock before it wakes: a waiter that saw the old count sleeps by then.
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+
+namespace {
+
+SRWLOCK* AsLock(void** lock) {
+  return reinterpret_cast<SRWLOCK*>(lock);
+}
+
+CONDITION_VARIABLE* AsCondition(void** condition) {
+  return reinterpret_cast<CONDITION_VARIABLE*>(condition);
+}
+
+void PassThrough(SRWLOCK* lock) {
+  AcquireSRWLockExclusive(lock);
+  ReleaseSRWLockExclusive(lock);
+}
+
+}  // namespace
+
+void WaitableCount::WaitWhile(std::size_t value) {
+  if (Load() != value) return;
+  AcquireSRWLockExclusive(AsLock(&lock_));
+  while (Load() == value)
+    SleepConditionVariableSRW(AsCondition(&moved_), AsLock(&lock_), INFINITE, 0);
+  ReleaseSRWLockExclusive(AsLock(&lock_));
+}
+
+void WaitableCount::WakeOne() {
+  PassThrough(AsLock(&lock_));
+  WakeConditionVariable(AsCondition(&moved_));
+}
+
+void WaitableCount::WakeAll() {
+  PassThrough(AsLock(&lock_));
+  WakeAllConditionVariable(AsCondition(&moved_));
+}
+
 // The module file name of the .exe, asked for in its wide form so that a
 // folder name outside the system code page is kept.
 std::optional<NativeString> ProgramFile() {
