@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -55,6 +56,9 @@ static_assert(
 // that: before the reader, at file i at the latest, could wait for it.
 constexpr std::size_t kWakeHelpers = 64;
 static_assert(kWakeHelpers <= kFilesAhead, "a helper would wait for a place unwoken");
+// How long a helper with a processor of its own looks for its next place
+// before it sleeps (see Worker::LookForPlaces).
+constexpr std::chrono::microseconds kLookForPlaces{50};
 
 }  // namespace
 
@@ -85,6 +89,13 @@ struct FilesAhead::Worker {
     std::unique_ptr<char[]> Room;
   };
   std::vector<Lane> Lanes;
+  // Where every helper and the reader have a processor of their own and one
+  // is left over, a helper waiting for a place looks for it a while before
+  // it sleeps, so that the reader, which frees the places, seldom has a
+  // helper to wake: waking a thread that sleeps on another processor costs
+  // the waker microseconds, and with that many helpers the reader is the
+  // slowest thread.
+  bool LookForPlaces = false;
 
   // Released past every file: the helpers stop.
   static constexpr std::size_t kStop = std::numeric_limits<std::size_t>::max() / 2;
@@ -97,7 +108,9 @@ struct FilesAhead::Worker {
     WaitableCount& done = Lanes[lane].Done;
     for (std::size_t i = lane, n = 0; i < Count; i += lanes, ++n) {
       std::size_t released;
-      while ((released = Released.Load()) + kFilesAhead <= i) Released.WaitWhile(released);
+      while ((released = Released.Load()) + kFilesAhead <= i)
+        if (!LookForPlaces || !Released.LookWhile(released, kLookForPlaces))
+          Released.WaitWhile(released);
       if (released == kStop) return;
       std::size_t place = i % kFilesAhead;
       FileAhead& file = Files[place];
@@ -180,7 +193,9 @@ FilesAhead::FilesAhead(const NativeString& folder, std::size_t count, NameOf nam
   worker->FolderHeld = OpenFolderForNames(folder);
   worker->Count = count;
   worker->NameOfFile = std::move(nameOf);
-  worker->Lanes = std::vector<Worker::Lane>(std::min(HelpersFor(UsableProcessors()), count));
+  const unsigned processors = UsableProcessors();
+  worker->Lanes = std::vector<Worker::Lane>(std::min(HelpersFor(processors), count));
+  worker->LookForPlaces = processors > worker->Lanes.size() + 1;
   if (worker->Lanes.size() > 1) {
     for (std::unique_ptr<FileDigester>& digester : worker->Digesters)
       digester = reader.MakeDigester();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -246,6 +247,12 @@ class WaitableCount {
   void Store(std::size_t count) { count_.store(count, std::memory_order_release); }
   // Returns once the count no longer holds value; at once when it does not.
   void WaitWhile(std::size_t value);
+  // Looks at the count, without sleeping, for up to span while it holds
+  // value: true once it has moved on, false when span ran out. For a thread
+  // with a processor of its own, whose wait would be short: it is then not
+  // asleep when the count moves on, and the mover's wake finds no one to
+  // wake.
+  bool LookWhile(std::size_t value, std::chrono::microseconds span) const;
   // Wakes the one thread that may be waiting, or every thread.
   void WakeOne();
   void WakeAll();
@@ -259,6 +266,19 @@ class WaitableCount {
   void* moved_ = nullptr;
 #endif
 };
+
+inline bool WaitableCount::LookWhile(std::size_t value, std::chrono::microseconds span) const {
+  const auto until = std::chrono::steady_clock::now() + span;
+  do {
+    for (int look = 0; look < 16; ++look) {
+      if (Load() != value) return true;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();  // the processor told that this is a wait
+#endif
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  return Load() != value;
+}
 
 // Memory straight from the system, outside every heap, and given back to
 // it whole when freed: for memory that a thread of its own fills and

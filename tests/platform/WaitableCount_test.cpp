@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -55,6 +56,23 @@ TEST(WaitableCount, AWaitForAValueTheCountNoLongerHoldsReturnsAtOnce) {
   count.WaitWhile(4);
   count.WaitWhile(0);
   EXPECT_EQ(count.Load(), 5u);
+}
+
+// A look at the count ends as soon as the count moves on, however long its
+// span (here an hour, which the guard does not wait for), and ends without
+// it once its span has run out.
+TEST(WaitableCount, ALookEndsWhenTheCountMovesOnOrItsSpanRunsOut) {
+  os::WaitableCount count;
+  EXPECT_TRUE(count.LookWhile(1, std::chrono::microseconds(0)));
+  EXPECT_FALSE(count.LookWhile(0, std::chrono::microseconds(100)));
+  std::thread mover([&count] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count.Store(1);
+  });
+  HangGuard guard;
+  EXPECT_TRUE(count.LookWhile(0, std::chrono::hours(1)));
+  mover.join();
+  EXPECT_EQ(count.Load(), 1u);
 }
 
 }  // namespace
