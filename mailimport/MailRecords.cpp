@@ -137,10 +137,12 @@ void MailRecords::AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries)
       for (std::size_t k = 0; k < kept; ++k) keptStamps.insert(entries[k].Date);
     }
   }
-  entries.resize(kept);
-  for (const Entry& entry : entries)
-    ledger.WriteGrid(entry.Date, entry.Amount, entry.Merchant, kPaymentCol, kMerchantCol);
-  entries.clear();
+  // The entries stay, for their owner to forget with its next file: where a
+  // helper read the file, their memory goes back on the helper's thread,
+  // whose heap gave it, not across threads here.
+  for (std::size_t k = 0; k < kept; ++k)
+    ledger.WriteGrid(entries[k].Date, entries[k].Amount, entries[k].Merchant, kPaymentCol,
+                     kMerchantCol);
 }
 
 void MailRecords::OpenRecord(std::string_view dateLine) {

@@ -59,11 +59,13 @@ class MailRecords final : public MailLineSink {
 
   // Appends the file's new entries to the ledger, in the order of the file:
   // those whose time stamp neither the ledger held before nor an earlier
-  // entry of the file holds.
+  // entry of the file holds. The entries are kept, in no order, until the
+  // next file (Begin) or Reset forgets them.
   void AppendTo(LedgerGrid& ledger) { AppendEntries(ledger, entries_); }
 
   // The file's entries, taken away to be appended later, and their appending
-  // as AppendTo's; entries is left empty.
+  // as AppendTo's (entries is left holding them, in no order); the records
+  // are left without entries.
   std::vector<Entry> TakeEntries() { return std::exchange(entries_, {}); }
   static void AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries);
 
