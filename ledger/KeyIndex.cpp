@@ -7,6 +7,8 @@
 namespace {
 
 constexpr size_t kMinSlots = 64;
+// HomeOf scales a 32-bit half of the hash by the slots in 64 bits.
+constexpr size_t kMaxSlots = size_t{1} << 32;
 
 }  // namespace
 
@@ -22,8 +24,11 @@ bool KeyIndex::Fits(size_t keys, size_t rows) const {
 
 void KeyIndex::Reset(size_t keys, size_t rows) {
   Clear();
-  // Half the slots used: full at three quarters, when the index is built again.
-  slots_.resize(std::max(kMinSlots, keys * 2));
+  // Three eighths of the slots used: full, and built again, at three
+  // quarters, with twice the keys. The mails of a start are appended to the
+  // ledger's entries, so a start that adds as many as the ledger holds
+  // builds the index once, not again from every row midway.
+  slots_.resize(std::clamp(keys * 8 / 3, kMinSlots, kMaxSlots));
   // Room for twice the rows asked for; a row number plus one must fit, and
   // the grid numbers its rows with an int, so 32 bits always do.
   uint64_t rowLimit =

@@ -21,7 +21,7 @@ class KeyIndex {
   // True when keys rows in all, each numbered below rows, fit without a Reset.
   bool Fits(size_t keys, size_t rows) const;
   // Forgets every row and makes room for keys rows numbered below rows, with
-  // room to grow: half as many keys again, and twice the row numbers.
+  // room to grow: as many keys again, and twice the row numbers.
   void Reset(size_t keys, size_t rows);
   // Adds a row whose text has this hash; a row may be added once. False,
   // adding nothing, when the row does not fit (see Fits).
