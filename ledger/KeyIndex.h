@@ -26,6 +26,11 @@ class KeyIndex {
   // Adds a row whose text has this hash; a row may be added once. False,
   // adding nothing, when the row does not fit (see Fits).
   bool Insert(uint32_t row, uint64_t hash);
+  // Asks for the slot a text with this hash is first looked for in to be
+  // fetched from memory.
+  void Prefetch(uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[HomeOf(hash)]);
+  }
   // True when some row added with this hash has this text, as textOf(row) gives it.
   template <typename TextOf>
   bool Contains(std::string_view text, uint64_t hash, TextOf textOf) const;

@@ -7,15 +7,15 @@
 
 namespace {
 
-uint64_t HashText(std::string_view text) {
-  return std::hash<std::string_view>{}(text);
-}
-
 size_t Index(int value) {
   return static_cast<size_t>(value);
 }
 
 }  // namespace
+
+uint64_t TStringGrid::KeyText::HashOf(std::string_view text) {
+  return std::hash<std::string_view>{}(text);
+}
 
 TStringGrid::TStringGrid() {
   store_.Resize(kInitialRowCount);
@@ -67,7 +67,7 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
   if (keyChange && !Cell(0, row).empty()) ForgetKeyIndex();
   store_.SetCell(Index(row), Index(col), text);
   if (keyChange && row < keyIndexedRows_ && !text.empty() &&
-      !keys_.Insert(static_cast<uint32_t>(row), HashText(text)))
+      !keys_.Insert(static_cast<uint32_t>(row), KeyText::HashOf(text)))
     ForgetKeyIndex();
 }
 
@@ -117,17 +117,17 @@ void TStringGrid::ExtendKeyIndex() const {
   }
   for (int r = from; r < RowCount(); ++r) {
     std::string_view text = Cell(0, r);
-    if (!text.empty()) keys_.Insert(static_cast<uint32_t>(r), HashText(text));
+    if (!text.empty()) keys_.Insert(static_cast<uint32_t>(r), KeyText::HashOf(text));
   }
   keyIndexedRows_ = std::max(keyIndexedRows_, RowCount());
 }
 
-bool TStringGrid::KeyColumnHolds(std::string_view text) const {
-  if (text.empty()) {
+bool TStringGrid::KeyColumnHolds(const KeyText& key) const {
+  if (key.Text.empty()) {
     for (int r = FixedRows(); r < RowCount(); ++r)
       if (Cell(0, r).empty()) return true;
     return false;
   }
   ExtendKeyIndex();
-  return keys_.Contains(text, HashText(text), [this](uint32_t row) { return store_.Cell(row, 0); });
+  return keys_.Contains(key.Text, key.Hash, [this](uint32_t row) { return store_.Cell(row, 0); });
 }

@@ -6,6 +6,7 @@
 // (KeyIndex.h) follows every change of column 0.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -56,9 +57,23 @@ class TStringGrid {
   // the order. Rows whose texts compare equal keep their order.
   void SortRows(int col, const TextOrder& order);
 
+  // A text of column 0 with the hash its index files it under, which the
+  // thread that made the text can work out.
+  struct KeyText {
+    explicit KeyText(std::string_view text) : KeyText(text, HashOf(text)) {}
+    KeyText(std::string_view text, uint64_t hash) : Text(text), Hash(hash) {}  // hash: HashOf(text)
+    static uint64_t HashOf(std::string_view text);
+    std::string_view Text;
+    uint64_t Hash;
+  };
+
   // True when some non-fixed row holds exactly this text in column 0. An
   // index makes this constant time; it follows every change of the grid.
-  bool KeyColumnHolds(std::string_view text) const;
+  bool KeyColumnHolds(std::string_view text) const { return KeyColumnHolds(KeyText(text)); }
+  bool KeyColumnHolds(const KeyText& key) const;
+  // Asks for the index's place of a key text with this hash to be fetched
+  // from memory, to be asked for soon; no more than a hint.
+  void PrefetchKey(uint64_t hash) const { keys_.Prefetch(hash); }
   // Builds that index now over the rows as they stand, as the first
   // KeyColumnHolds would: the thread that fills the grid can do the work
   // before the one that asks takes the grid over.

@@ -84,6 +84,12 @@ std::unique_ptr<FileDigester> MailTextReader::MakeDigester() {
   return std::make_unique<MailDigester>(settings_);
 }
 
+void MailTextReader::FetchAhead(FileDigester& digester) {
+  // While the ledger file is read, the grid is its reader's.
+  if (!ledgerRead_.valid())
+    static_cast<MailDigester&>(digester).Text().FetchAhead(ledger_.StringGrid1);
+}
+
 void MailTextReader::TakeDigested(FileDigester& digester) {
   Append(static_cast<MailDigester&>(digester).Text());
 }

@@ -40,6 +40,8 @@ class MailText {
   // Then: appends the file's new entries to the ledger, or takes them away
   // to be appended later (MailRecords::AppendEntries).
   void AppendTo(LedgerGrid& ledger) { records_.AppendTo(ledger); }
+  // Asks for what AppendTo will read (see MailRecords::FetchAhead).
+  void FetchAhead(const TStringGrid& grid) const { records_.FetchAhead(grid); }
   std::vector<MailRecords::Entry> TakeEntries() { return records_.TakeEntries(); }
 
  private:
@@ -76,6 +78,7 @@ class MailTextReader final : public ChunkReader {
 
   std::unique_ptr<FileDigester> MakeDigester() override;
   void TakeDigested(FileDigester& digester) override;
+  void FetchAhead(FileDigester& digester) override;
 
   // Waits until the ledger file has been read, and appends the entries that
   // waited for it; what the ledger file's reading threw is thrown here.

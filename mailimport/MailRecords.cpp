@@ -128,7 +128,9 @@ void MailRecords::AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries)
                        [&](const Entry& earlier) { return earlier.Date == stamp; });
   };
   for (Entry& entry : entries) {
-    if (grid.KeyColumnHolds(entry.Date) || keptHolds(entry.Date)) continue;
+    if (grid.KeyColumnHolds(TStringGrid::KeyText(entry.Date, entry.DateHash)) ||
+        keptHolds(entry.Date))
+      continue;
     Entry& place = entries[kept++];
     if (&place != &entry) place = std::move(entry);
     if (!keptStamps.empty()) {
@@ -143,6 +145,15 @@ void MailRecords::AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries)
   for (std::size_t k = 0; k < kept; ++k)
     ledger.WriteGrid(entries[k].Date, entries[k].Amount, entries[k].Merchant, kPaymentCol,
                      kMerchantCol);
+}
+
+void MailRecords::FetchAhead(const TStringGrid& grid) const {
+  for (const Entry& entry : entries_) {
+    __builtin_prefetch(entry.Date.data());
+    __builtin_prefetch(entry.Amount.data());
+    __builtin_prefetch(entry.Merchant.data());
+    grid.PrefetchKey(entry.DateHash);
+  }
 }
 
 void MailRecords::OpenRecord(std::string_view dateLine) {
@@ -178,5 +189,6 @@ void MailRecords::SetMerchant(std::string_view name) {
 // Keeps the record when it is open and has an amount.
 void MailRecords::CloseRecord() {
   if (!open_ || amount_.empty()) return;
-  entries_.push_back({CurrentDate_, amount_, merchant_});
+  entries_.push_back(
+      {CurrentDate_, amount_, merchant_, TStringGrid::KeyText::HashOf(CurrentDate_)});
 }

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class LedgerGrid;
+class TStringGrid;
 struct ProgramSettings;
 
 // Takes the lines of text that the mails of a file hold, and can forget the
@@ -30,11 +32,14 @@ class MailLineSink {
 
 class MailRecords final : public MailLineSink {
  public:
-  // An entry a file gives: its time stamp, amount and merchant.
+  // An entry a file gives: its time stamp, amount and merchant, and the
+  // stamp's hash for the ledger's key index, worked out on the thread that
+  // reads the file.
   struct Entry {
     std::string Date;
     std::string Amount;
     std::string Merchant;
+    uint64_t DateHash = 0;  // TStringGrid::KeyText::HashOf(Date)
   };
 
   explicit MailRecords(const ProgramSettings& settings) : settings_(settings) {}
@@ -68,6 +73,10 @@ class MailRecords final : public MailLineSink {
   // are left without entries.
   std::vector<Entry> TakeEntries() { return std::exchange(entries_, {}); }
   static void AppendEntries(LedgerGrid& ledger, std::vector<Entry>& entries);
+  // Asks for the entries' texts, and the places of grid's key index their
+  // stamps are looked up in, to be fetched from memory: a hint for a file
+  // read on another thread, whose entries are appended soon.
+  void FetchAhead(const TStringGrid& grid) const;
 
  private:
   void OpenRecord(std::string_view dateLine);

@@ -79,10 +79,14 @@ void ReadListed(std::string_view folderBytePath, Listed listed, ChunkReader& rea
     names.ForgetBefore(i);
     path.assign(folder).append(names.Name(i));
     try {
-      if (os::FileAhead* file = ahead.Take(i))
+      if (os::FileAhead* file = ahead.Take(i)) {
+        // The next file its helper digested is taken soon: what taking it
+        // will read is asked from memory while this one is taken.
+        if (FileDigester* next = ahead.DigestedAfter(i)) reader.FetchAhead(*next);
         ReadFileChunks(*file, path, reader, chunk);
-      else
+      } else {
         ReadFileChunks(path, reader, chunk);
+      }
     } catch (EInOutError& error) {
       // Named as the folder as the user wrote it and the name as listed.
       std::string bytePath(folderBytePath);

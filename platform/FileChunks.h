@@ -41,6 +41,9 @@ class ChunkReader {
   // In place of Begin, Read with every byte and End: a file whose bytes, as
   // it held them when it was opened, digester has digested.
   virtual void TakeDigested(FileDigester& digester) { static_cast<void>(digester); }
+  // A hint: the file digester has digested is taken soon, so that what
+  // TakeDigested will read may be asked from memory now.
+  virtual void FetchAhead(FileDigester& digester) { static_cast<void>(digester); }
 
  protected:
   ~ChunkReader() = default;

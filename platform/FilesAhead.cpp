@@ -234,4 +234,13 @@ FileAhead* FilesAhead::Take(std::size_t index) {
   return file.Opened.IsOpen() || file.FirstRead ? &file : nullptr;
 }
 
+FileDigester* FilesAhead::DigestedAfter(std::size_t index) const {
+  if (!worker_) return nullptr;
+  const std::size_t lanes = worker_->Lanes.size();
+  const std::size_t next = index + lanes;
+  if (next >= worker_->Count || worker_->Lanes[index % lanes].Done.Load() <= next / lanes)
+    return nullptr;
+  return worker_->Files[next % kFilesAhead].Digested;
+}
+
 }  // namespace os

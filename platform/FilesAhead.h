@@ -94,6 +94,9 @@ class FilesAhead {
   // ahead: the reader then opens and reads it itself. The files are taken
   // in order, each once, and the one taken before is done with.
   FileAhead* Take(std::size_t index);
+  // The digester of the next file the helper of the file last taken meets,
+  // when that file is already met and digested; else nothing. Never waits.
+  FileDigester* DigestedAfter(std::size_t index) const;
 
  private:
   struct Worker;

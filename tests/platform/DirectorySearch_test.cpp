@@ -150,7 +150,16 @@ class ChangingReader final : public ChunkReader {
     if (!bytes.empty()) Read(bytes);
     End();
   }
+  void FetchAhead(FileDigester& digester) override {
+    fetched_.push_back({read_.Files().size(), static_cast<Kept&>(digester).Bytes});
+  }
   const FilesRead& Files() const { return read_; }
+  // Each file a hint named, by its bytes, with how many files had begun then.
+  struct Hint {
+    std::size_t Begun;
+    std::string Bytes;
+  };
+  const std::vector<Hint>& Fetched() const { return fetched_; }
 
  private:
   struct Kept final : FileDigester {
@@ -164,6 +173,7 @@ class ChangingReader final : public ChunkReader {
   };
 
   FilesRead read_;
+  std::vector<Hint> fetched_;
   std::function<void()> change_;
   std::function<bool(std::string_view)> refused_;
 };
@@ -323,6 +333,41 @@ TEST(DirectorySearch, AFileADigesterRefusesIsLeftToTheReaderWithItsBytes) {
       Search(folder, nullptr, [&](std::string_view bytes) { return refused.contains(bytes); }),
       (Outcome{names, ""}));
   EXPECT_EQ(ThreadsStarted(), 3);
+  ClearFaults();
+}
+
+// The reader is told of a file digested ahead before its turn, never after
+// it nor of a file its place held before: every file a hint names is one
+// not yet begun, in the order of the hints.
+TEST(DirectorySearch, AFileDigestedAheadIsHintedBeforeItsTurn) {
+  if (!FilesAreReadAhead()) GTEST_SKIP() << "no thread could be started: no file is read ahead";
+  TempFolder folder;
+  std::vector<std::string> names = WriteMails(folder, 3 * os::kFilesAhead);
+  std::size_t hints = 0;
+  for (int processors : {2, 4, 9}) {
+    SCOPED_TRACE(processors);
+    ClearFaults();
+    ReportProcessors(processors);
+    ChangingReader reader(nullptr);
+    {
+      HangGuard guard;
+      ReadPlainFiles(folder.Bytes(), {{".txt"}}, reader);
+    }
+    ASSERT_EQ(reader.Files().EndedFiles(), names);
+    hints += reader.Fetched().size();
+    std::size_t lastHinted = 0;
+    for (const ChangingReader::Hint& hint : reader.Fetched()) {
+      auto named = static_cast<std::size_t>(std::find(names.begin(), names.end(), hint.Bytes) -
+                                            names.begin());
+      ASSERT_LT(named, names.size()) << hint.Bytes;
+      EXPECT_GE(named, hint.Begun) << hint.Bytes;
+      EXPECT_GT(named, lastHinted) << hint.Bytes;
+      lastHinted = named;
+    }
+  }
+  // Whether a helper is ahead of the reader is the machine's timing; over
+  // three searches of 384 files some are.
+  EXPECT_GT(hints, 0u);
   ClearFaults();
 }
 
